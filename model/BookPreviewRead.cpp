@@ -1,0 +1,201 @@
+// The package reader: the manifest and the book file must be sound; title, author, cover and page
+// count quietly take their defaults. The order of the steps decides which error a broken package
+// yields.
+#include <array>
+
+#include "model/BookPreview.h"
+#include "model/PackageLimits.h"
+#include "model/ReadObserver.h"
+#include "platform/CocoaError.h"
+#include "platform/Json.h"
+#include "platform/UnicodeText.h"
+
+namespace model {
+namespace {
+
+using platform::FileUrl;
+using platform::json::Value;
+
+[[noreturn]] void fail() { platform::throwCocoaError(platform::CocoaError::fileReadCorruptFile); }
+
+class Reasons {
+public:
+    explicit Reasons(ReadObserver* observer) : observer_(observer) {}
+    void defaulted(RecordField field, std::string_view reason) const {
+        if (observer_ != nullptr) observer_->fieldDefaulted(field, reason);
+    }
+    void defaulted(RecordField field, std::string_view reason, const std::system_error& error) const {
+        if (observer_ != nullptr) observer_->fieldDefaulted(field, std::string(reason) + ": " + platform::describe(error));
+    }
+
+private:
+    ReadObserver* observer_;
+};
+
+std::optional<std::string_view> stringMember(const Value& object, std::string_view key) {
+    const std::optional<Value> value = object.member(key);
+    return value ? value->string() : std::nullopt;
+}
+
+FileUrl confinedOrFail(const FileUrl& root, const Value& manifest, std::string_view key) {
+    const std::optional<std::string_view> relative = stringMember(manifest, key);
+    if (!relative) fail();
+    std::optional<FileUrl> url = BookPreview::confinedURL(root, *relative);
+    if (!url) fail();
+    return *std::move(url);
+}
+
+struct Manifest {
+    FileUrl bookFile;
+    FileUrl stylesFile;
+    FileUrl assetsDirectory;
+};
+
+Manifest readManifest(const FileUrl& root) {
+    const std::optional<FileUrl> url = BookPreview::confinedURL(root, "manifest.json");
+    if (!url) fail();
+    const platform::ByteBuffer bytes = BookPreview::boundedData(*url, limits::manifest);
+    const Value manifest = platform::json::parse(bytes.bytes());
+    if (!manifest.isObject()) fail();
+    const std::optional<std::string_view> version = stringMember(manifest, "version");
+    if (!version || !platform::canonicallyEqual(*version, "1")) fail();
+    return Manifest{confinedOrFail(root, manifest, "bookFile"), confinedOrFail(root, manifest, "stylesFile"),
+                    confinedOrFail(root, manifest, "assetsDir")};
+}
+
+std::string title(const Value& metadata, const FileUrl& packageAsReceived, const Reasons& reasons) {
+    const std::optional<std::string_view> title = stringMember(metadata, "title");
+    if (title && !title->empty()) return std::string(*title);
+    reasons.defaulted(RecordField::title, title ? "title is empty" : "title is not a string");
+    // Named after the package as the host handed it over, so a link gives its own name.
+    return packageAsReceived.deletingPathExtension().lastPathComponent();
+}
+
+bool isArrayOfObjects(const Value& value) {
+    if (!value.isArray()) return false;
+    for (const Value& element : value.elements()) {
+        if (!element.isObject()) return false;
+    }
+    return true;
+}
+
+std::optional<platform::Image> cover(const Value& book, const Value& metadata, const FileUrl& assetsDirectory,
+                                     const Reasons& reasons) {
+    const auto noCover = [&](std::string_view reason) {
+        reasons.defaulted(RecordField::cover, reason);
+        return std::nullopt;
+    };
+    const std::optional<std::string_view> coverId = stringMember(metadata, "coverImageAssetId");
+    if (!coverId) return noCover("coverImageAssetId is not a string");
+    const std::optional<Value> assets = book.member("assets");
+    if (!assets || !isArrayOfObjects(*assets)) return noCover("assets is not an array of objects");
+
+    // Only the first asset with the cover's id counts, even when it proves unusable.
+    std::optional<Value> coverAsset;
+    for (const Value& asset : assets->elements()) {
+        const std::optional<std::string_view> id = stringMember(asset, "id");
+        if (id && platform::canonicallyEqual(*id, *coverId)) {
+            coverAsset = asset;
+            break;
+        }
+    }
+    if (!coverAsset) return noCover("coverImageAssetId names no asset");
+    const std::optional<std::string_view> filename = stringMember(*coverAsset, "filename");
+    if (!filename) return noCover("the cover asset's filename is not a string");
+    const std::optional<FileUrl> url = BookPreview::confinedURL(assetsDirectory, *filename);
+    if (!url) return noCover("the cover asset's filename leads out of the assets directory");
+
+    std::optional<platform::Image> image;
+    try {
+        const platform::ByteBuffer bytes = BookPreview::boundedData(*url, limits::coverImage);
+        image = platform::Image::decode(bytes.bytes());
+    } catch (const std::system_error& error) {
+        reasons.defaulted(RecordField::cover, "the cover file cannot be read", error);
+        return std::nullopt;
+    }
+    if (!image) return noCover("the cover file is no image");
+    return image;
+}
+
+bool isObjectOfStrings(const Value& value) {
+    if (!value.isObject()) return false;
+    for (const auto& [key, member] : value.members()) {
+        if (!member.string()) return false;
+    }
+    return true;
+}
+
+bool hashMatches(const Value& source, std::string_view key, std::span<const std::byte> bytes) {
+    const std::optional<std::string_view> stored = stringMember(source, key);
+    return stored && platform::canonicallyEqual(*stored, BookPreview::digest(bytes));
+}
+
+std::optional<std::int64_t> pages(const FileUrl& root, const platform::ByteBuffer& bookBytes,
+                                  const FileUrl& stylesFile, const Reasons& reasons) {
+    const auto noPages = [&](std::string_view reason) {
+        reasons.defaulted(RecordField::pages, reason);
+        return std::nullopt;
+    };
+    const std::optional<FileUrl> url = BookPreview::confinedURL(root, ".kestrin-preview.json");
+    if (!url) return noPages("the preview cache file leads out of the package");
+    std::optional<Value> cache;
+    try {
+        const platform::ByteBuffer bytes = BookPreview::boundedData(*url, limits::previewCache);
+        cache = platform::json::parse(bytes.bytes());
+    } catch (const std::system_error& error) {
+        reasons.defaulted(RecordField::pages, "the preview cache file cannot be read", error);
+        return std::nullopt;
+    }
+    if (!cache->isObject()) return noPages("the preview cache is not a JSON object");
+    const std::optional<Value> version = cache->member("version");
+    if (!version || version->integer() != 1) return noPages("the preview cache's version is not 1");
+    const std::optional<Value> source = cache->member("source");
+    if (!source || !isObjectOfStrings(*source)) return noPages("the preview cache's source is not an object of strings");
+    if (!hashMatches(*source, "bookHash", bookBytes.bytes())) return noPages("bookHash does not match the book file");
+
+    // Read only now: the styles file matters only while a page count can still result.
+    const std::optional<platform::ByteBuffer> styles = BookPreview::stylesData(stylesFile);
+    if (!styles) return noPages("the styles file cannot be read within its limit");
+    if (!hashMatches(*source, "stylesHash", styles->bytes())) return noPages("stylesHash does not match the styles file");
+
+    const std::optional<Value> pageCount = cache->member("pageCount");
+    const std::optional<std::int64_t> count = pageCount ? pageCount->integer() : std::nullopt;
+    if (!count) return noPages("pageCount is not an integer");
+    if (*count < 1) return noPages("pageCount is below 1");
+    return count;
+}
+
+std::string author(const Value& metadata, const Reasons& reasons) {
+    const std::optional<std::string_view> author = stringMember(metadata, "authorName");
+    if (author) return std::string(*author);
+    reasons.defaulted(RecordField::author, "authorName is not a string");
+    return {};
+}
+
+BookPreview readPackage(const FileUrl& url, ReadObserver* observer) {
+    const Reasons reasons(observer);
+    const FileUrl root = url.resolvingSymlinksInPath().standardized();
+    const Manifest manifest = readManifest(root);
+
+    const platform::ByteBuffer bookBytes = BookPreview::boundedData(manifest.bookFile, limits::bookFile);
+    // Chapters and everything else are checked but not kept: only these are ever read.
+    static constexpr std::array<std::string_view, 2> neededKeys{"metadata", "assets"};
+    const Value book = platform::json::parseKeeping(bookBytes.bytes(), neededKeys);
+    if (!book.isObject()) fail();
+    const std::optional<Value> metadata = book.member("metadata");
+    if (!metadata || !metadata->isObject()) fail();
+
+    std::string bookTitle = title(*metadata, url, reasons);
+    std::optional<platform::Image> bookCover = cover(book, *metadata, manifest.assetsDirectory, reasons);
+    const std::optional<std::int64_t> bookPages = pages(root, bookBytes, manifest.stylesFile, reasons);
+    std::string bookAuthor = author(*metadata, reasons);
+    return BookPreview(std::move(bookTitle), std::move(bookAuthor), std::move(bookCover), bookPages);
+}
+
+}  // namespace
+
+BookPreview BookPreview::read(const FileUrl& url) { return readPackage(url, nullptr); }
+
+BookPreview BookPreview::read(const FileUrl& url, ReadObserver& observer) { return readPackage(url, &observer); }
+
+}  // namespace model

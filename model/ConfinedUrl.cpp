@@ -1,0 +1,35 @@
+#include <algorithm>
+
+#include "model/BookPreview.h"
+
+namespace model {
+namespace {
+
+bool hasParentComponent(std::string_view relative) {
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        const std::size_t end = std::min(relative.find('/', start), relative.size());
+        if (relative.substr(start, end - start) == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<platform::FileUrl> BookPreview::confinedURL(const platform::FileUrl& root,
+                                                          std::string_view relative) {
+    if (relative.starts_with('/')) return std::nullopt;
+    if (relative.find('\\') != std::string_view::npos) return std::nullopt;
+    // A ".." is refused even where it would stay inside: the package names paths plainly.
+    if (hasParentComponent(relative)) return std::nullopt;
+
+    platform::FileUrl candidate =
+        root.appendingPathComponent(relative).resolvingSymlinksInPath().standardized();
+    // The trailing "/" keeps out the root itself and siblings whose names extend the root's.
+    const std::string prefix = root.path() + "/";
+    if (!candidate.path().starts_with(prefix)) return std::nullopt;
+    return candidate;
+}
+
+}  // namespace model

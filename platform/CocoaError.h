@@ -1,0 +1,35 @@
+// Errors of the platform's file and JSON operations: a domain ("NSCocoaErrorDomain") and a code,
+// thrown as std::system_error so callers can compare codes without knowing messages.
+#pragma once
+
+#include <string>
+#include <system_error>
+
+namespace platform {
+
+enum class CocoaError : int {
+    fileReadUnknown = 256,
+    fileReadNoPermission = 257,
+    fileReadCorruptFile = 259,
+    fileReadNoSuchFile = 260,
+    fileReadTooLarge = 263,
+    propertyListReadCorrupt = 3840,  // what the JSON parser reports
+};
+
+const std::error_category& cocoaErrorDomain() noexcept;
+std::error_code make_error_code(CocoaError code) noexcept;
+
+// Throws the error with no information beyond its code.
+[[noreturn]] void throwCocoaError(CocoaError code);
+// Throws the error with a detail of the operation that failed (the JSON parser's message).
+[[noreturn]] void throwCocoaError(CocoaError code, const std::string& detail);
+// Maps an errno value of a failed file operation to the platform's file error.
+CocoaError cocoaErrorFromErrno(int errorNumber) noexcept;
+
+// "The file is corrupt. (NSCocoaErrorDomain error 259)", with the detail where there is one.
+std::string describe(const std::system_error& error);
+
+}  // namespace platform
+
+template <>
+struct std::is_error_code_enum<platform::CocoaError> : std::true_type {};

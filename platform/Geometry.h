@@ -1,0 +1,31 @@
+// Points, sizes and rectangles in points; origin at the bottom left, y growing upward.
+// CGRect -> Rect, CGSize -> Size, CGRectGetWidth/Height/MidX/MidY -> width/height/midX/midY,
+// CGRectInset -> insetRect.
+#pragma once
+
+namespace platform {
+
+struct Size {
+    double width = 0;
+    double height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+constexpr double width(const Rect& r) noexcept { return r.width; }
+constexpr double height(const Rect& r) noexcept { return r.height; }
+constexpr double midX(const Rect& r) noexcept { return r.x + r.width * 0.5; }
+constexpr double midY(const Rect& r) noexcept { return r.y + r.height * 0.5; }
+// Shrinks by dx on the left and on the right and by dy at the bottom and at the top.
+constexpr Rect insetRect(const Rect& r, double dx, double dy) noexcept {
+    return {r.x + dx, r.y + dy, r.width - 2 * dx, r.height - 2 * dy};
+}
+
+}  // namespace platform
