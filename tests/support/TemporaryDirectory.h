@@ -1,0 +1,24 @@
+// A fresh directory for one test, removed with everything in it at the end.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace testing_support {
+
+class TemporaryDirectory {
+public:
+    TemporaryDirectory();
+    ~TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::filesystem::path& path() const noexcept { return path_; }
+    // Writes a file below the directory, creating its parent directories.
+    std::filesystem::path write(std::string_view relative, std::string_view contents) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace testing_support
