@@ -1,0 +1,20 @@
+// The decoded raster behind an Image: a Cairo image surface (premultiplied ARGB32), shared by every
+// copy of the image and never changed after decoding.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+
+namespace platform {
+
+struct CairoSurfaceRelease {
+    void operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
+};
+using CairoSurface = std::unique_ptr<cairo_surface_t, CairoSurfaceRelease>;
+
+struct ImagePixels {
+    CairoSurface surface;
+};
+
+}  // namespace platform
