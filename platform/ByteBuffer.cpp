@@ -33,11 +33,11 @@ ByteBuffer::ByteBuffer(std::size_t capacity) : capacity_(capacity) {
         start = aligned;
         ::madvise(start, length, MADV_HUGEPAGE);  // a hint: without it the buffer still works
     }
-    storage_ = std::unique_ptr<std::byte, Unmap>(start, Unmap{length});
+    storage_ = std::unique_ptr<std::byte, BufferUnmap>(start, BufferUnmap{length});
 }
 
 void ByteBuffer::setSize(std::size_t size) noexcept { size_ = std::min(size, capacity_); }
 
-void ByteBuffer::Unmap::operator()(std::byte* address) const noexcept { ::munmap(address, length); }
+void BufferUnmap::operator()(std::byte* address) const noexcept { ::munmap(address, length); }
 
 }  // namespace platform

@@ -9,6 +9,12 @@
 
 namespace platform {
 
+// Releases a buffer's mapping; it knows the length that was mapped.
+struct BufferUnmap {
+    std::size_t length = 0;
+    void operator()(std::byte* address) const noexcept;
+};
+
 class ByteBuffer {
 public:
     static constexpr std::size_t padding = 64;
@@ -27,11 +33,7 @@ public:
     void setSize(std::size_t size) noexcept;
 
 private:
-    struct Unmap {
-        std::size_t length = 0;
-        void operator()(std::byte* address) const noexcept;
-    };
-    std::unique_ptr<std::byte, Unmap> storage_;
+    std::unique_ptr<std::byte, BufferUnmap> storage_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
 };

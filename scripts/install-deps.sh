@@ -1,0 +1,26 @@
+#!/bin/sh
+# Installs the Debian packages that building, running and testing need, when any is missing.
+# Usage: scripts/install-deps.sh [--dev]   (--dev adds the fuzzing and benchmark tools)
+set -eu
+
+packages="g++ cmake ninja-build pkg-config gettext
+rapidjson-dev libsimdjson-dev libssl-dev libicu-dev libpng-dev
+libgdk-pixbuf-2.0-dev libcairo2-dev libpango1.0-dev
+fonts-dejavu-core fonts-droid-fallback webp-pixbuf-loader
+libgtest-dev libgmock-dev poppler-utils librsvg2-bin"
+if [ "${1:-}" = "--dev" ]; then
+    packages="$packages clang libclang-rt-14-dev hyperfine libgdk-pixbuf2.0-bin time"
+fi
+
+missing=""
+for package in $packages; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing="$missing $package"
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
