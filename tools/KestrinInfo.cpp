@@ -1,16 +1,30 @@
-// kestrin-info INPUT: prints what the extensions read from a book package, as one JSON object.
-#include <cstdio>
+// kestrin-info [--why] INPUT: prints what the extensions read from a book package, as one JSON
+// object; with --why, also why each field that took its default did so.
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "model/BookPreview.h"
+#include "model/ReadObserver.h"
 #include "platform/CocoaError.h"
 #include "platform/JsonWriter.h"
 
 namespace {
 
 constexpr std::string_view programName = "kestrin-info";
+
+constexpr std::string_view helpText =
+    "Usage: kestrin-info [--why] INPUT\n"
+    "Prints the title, author, cover size and page count that the Kestrin previews read from the\n"
+    "book package INPUT (a directory path or a file:// URI), as one JSON object.\n"
+    "\n"
+    "  --why      also print, one line each, why a field took its default\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 success, 1 the package could not be read, 2 wrong usage.\n";
 
 std::string recordAsJson(const model::BookPreview& book) {
     platform::json::ObjectWriter out;
@@ -28,19 +42,64 @@ std::string recordAsJson(const model::BookPreview& book) {
     return out.finish();
 }
 
+std::string_view fieldName(model::RecordField field) {
+    switch (field) {
+        case model::RecordField::title: return "title";
+        case model::RecordField::author: return "author";
+        case model::RecordField::cover: return "cover";
+        case model::RecordField::pages: return "pages";
+    }
+    return "";
+}
+
+class ReasonList final : public model::ReadObserver {
+public:
+    void fieldDefaulted(model::RecordField field, std::string_view reason) override {
+        lines_.push_back(std::string(fieldName(field)) + ": " + std::string(reason));
+    }
+    const std::vector<std::string>& lines() const noexcept { return lines_; }
+
+private:
+    std::vector<std::string> lines_;
+};
+
 int usage() {
-    std::cerr << "usage: " << programName << " INPUT\n";
+    std::cerr << "Usage: " << programName << " [--why] INPUT\nTry '" << programName << " --help'.\n";
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return usage();
-    const std::string_view input = argv[1];
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    bool why = false;
+    std::vector<std::string_view> inputs;
+    for (const std::string_view argument : arguments) {
+        if (argument == "--help") {
+            std::cout << helpText;
+            return 0;
+        }
+        if (argument == "--version") {
+            std::cout << programName << ' ' << KESTRIN_VERSION << '\n';
+            return 0;
+        }
+        if (argument == "--why") {
+            why = true;
+        } else if (argument.starts_with("-") && argument != "-") {
+            return usage();
+        } else {
+            inputs.push_back(argument);
+        }
+    }
+    if (inputs.size() != 1) return usage();
+
+    const std::string_view input = inputs.front();
     try {
-        const model::BookPreview book = model::BookPreview::read(platform::FileUrl::fromPathOrUri(input));
+        const auto url = platform::FileUrl::fromPathOrUri(input);
+        ReasonList reasons;
+        const model::BookPreview book = why ? model::BookPreview::read(url, reasons) : model::BookPreview::read(url);
         std::cout << recordAsJson(book) << '\n';
+        for (const std::string& line : reasons.lines()) std::cout << line << '\n';
         return 0;
     } catch (const std::system_error& error) {
         std::cerr << programName << ": " << input << ": " << platform::describe(error) << '\n';
