@@ -7,7 +7,7 @@ packages="g++ cmake ninja-build pkg-config gettext
 rapidjson-dev libsimdjson-dev libssl-dev libicu-dev libpng-dev
 libgdk-pixbuf-2.0-dev libcairo2-dev libpango1.0-dev
 fonts-dejavu-core fonts-droid-fallback webp-pixbuf-loader
-libgtest-dev libgmock-dev poppler-utils librsvg2-bin"
+libgtest-dev libgmock-dev poppler-utils librsvg2-bin scdoc"
 if [ "${1:-}" = "--dev" ]; then
     packages="$packages clang libclang-rt-14-dev hyperfine libgdk-pixbuf2.0-bin time"
 fi
