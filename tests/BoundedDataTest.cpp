@@ -1,0 +1,149 @@
+// Whole-file reads within a limit, the styles read, and digests.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "model/BookPreview.h"
+#include "model/PackageLimits.h"
+#include "platform/FileSystem.h"
+#include "support/CocoaErrorAssertions.h"
+#include "support/TemporaryDirectory.h"
+
+namespace {
+
+using model::BookPreview;
+using platform::CocoaError;
+using platform::FileUrl;
+
+std::string text(const platform::ByteBuffer& buffer) {
+    return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+}
+
+std::string digestOf(std::string_view bytes) {
+    return BookPreview::digest(std::as_bytes(std::span(bytes.data(), bytes.size())));
+}
+
+class BoundedDataTest : public testing::Test {
+  protected:
+    FileUrl url(const std::string& name) const {
+        return FileUrl::fromPath((directory_.path() / name).string());
+    }
+    // A file of `size` bytes; large ones are sparse, so they cost no disk.
+    FileUrl fileOfSize(const std::string& name, std::uintmax_t size) const {
+        directory_.write(name, "");
+        std::filesystem::resize_file(directory_.path() / name, size);
+        return url(name);
+    }
+    FileUrl fifo(const std::string& name) const {
+        EXPECT_EQ(::mkfifo((directory_.path() / name).c_str(), 0600), 0);
+        return url(name);
+    }
+
+    testing_support::TemporaryDirectory directory_;
+};
+
+TEST_F(BoundedDataTest, ReadsWholeFileWithinMaximum) {
+    directory_.write("ten", "0123456789");
+    EXPECT_EQ(text(BookPreview::boundedData(url("ten"), 10)), "0123456789");
+    EXPECT_EQ(text(BookPreview::boundedData(url("ten"), std::numeric_limits<std::int64_t>::max())),
+              "0123456789");
+}
+
+TEST_F(BoundedDataTest, SizesOutsideTheLimitAreTooLarge) {
+    struct Case {
+        std::uintmax_t size;
+        std::int64_t maximum;
+    };
+    for (const Case& c : {Case{11, 10}, Case{0, 10}, Case{0, 0}, Case{1, 0}, Case{1, -1},
+                          Case{1, std::numeric_limits<std::int64_t>::min()}}) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << ", maximum " << c.maximum);
+        EXPECT_COCOA_ERROR(BookPreview::boundedData(fileOfSize("file", c.size), c.maximum),
+                           CocoaError::fileReadTooLarge);
+    }
+}
+
+TEST_F(BoundedDataTest, ItemsWithoutSizeAreTooLarge) {
+    std::filesystem::create_directory(directory_.path() / "directory");
+    EXPECT_COCOA_ERROR(BookPreview::boundedData(url("directory"), 100),
+                       CocoaError::fileReadTooLarge);
+    // A FIFO must be refused by its kind, never opened: there is no writer, so a read would block.
+    EXPECT_COCOA_ERROR(BookPreview::boundedData(fifo("fifo"), 100), CocoaError::fileReadTooLarge);
+    EXPECT_COCOA_ERROR(BookPreview::boundedData(FileUrl::fromPath("/dev/zero"), 100),
+                       CocoaError::fileReadTooLarge);
+}
+
+TEST_F(BoundedDataTest, MissingItemGivesTheSizeQueryError) {
+    directory_.write("file", "x");
+    EXPECT_COCOA_ERROR(BookPreview::boundedData(url("missing"), 100),
+                       CocoaError::fileReadNoSuchFile);
+    EXPECT_COCOA_ERROR(BookPreview::boundedData(url("file/below"), 100),
+                       CocoaError::fileReadNoSuchFile);
+}
+
+TEST_F(BoundedDataTest, LinkLoopFailsWithoutHanging) {
+    std::filesystem::create_symlink("loop", directory_.path() / "loop");
+    EXPECT_COCOA_ERROR(BookPreview::boundedData(url("loop"), 100), CocoaError::fileReadUnknown);
+}
+
+TEST_F(BoundedDataTest, UnreadableFileGivesNoPermission) {
+    // Root reads regardless of permission bits, so there is nothing to observe.
+    if (::geteuid() == 0) GTEST_SKIP() << "permission bits are not enforced for root";
+    directory_.write("secret", "x");
+    std::filesystem::permissions(directory_.path() / "secret", std::filesystem::perms::none);
+    EXPECT_COCOA_ERROR(BookPreview::boundedData(url("secret"), 100),
+                       CocoaError::fileReadNoPermission);
+}
+
+TEST_F(BoundedDataTest, ReadNeverTakesMoreThanTheTestedSize) {
+    // As if the file grew after its size was tested.
+    directory_.write("growing", "0123456789");
+    EXPECT_EQ(text(platform::readFile(url("growing"), 4)), "0123");
+}
+
+TEST_F(BoundedDataTest, ReadRefusesFifoPutInPlaceOfFile) {
+    // As if the file was swapped for a FIFO after its size was tested: no writer, no blocking.
+    EXPECT_COCOA_ERROR(platform::readFile(fifo("swapped"), 100), CocoaError::fileReadUnknown);
+}
+
+TEST_F(BoundedDataTest, StylesData) {
+    const std::int64_t limit = model::limits::stylesFile;
+    ASSERT_EQ(limit, 16'777'216);
+
+    const std::optional<platform::ByteBuffer> missing = BookPreview::stylesData(url("missing.css"));
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_TRUE(missing->empty());
+
+    directory_.write("small.css", "p {}");
+    EXPECT_EQ(text(BookPreview::stylesData(url("small.css")).value()), "p {}");
+    EXPECT_EQ(BookPreview::stylesData(fileOfSize("limit.css", limit)).value().size(),
+              static_cast<std::size_t>(limit));
+
+    std::filesystem::create_directory(directory_.path() / "directory.css");
+    for (const FileUrl& unreadable : {fileOfSize("empty.css", 0), fileOfSize("over.css", limit + 1),
+                                      url("directory.css"), fifo("fifo.css")}) {
+        EXPECT_FALSE(BookPreview::stylesData(unreadable).has_value()) << unreadable.path();
+    }
+}
+
+TEST(Digest, KnownValues) {
+    EXPECT_EQ(digestOf(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(digestOf("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(digestOf(std::string(1'000'000, 'a')),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+TEST(Digest, SixtyFourLowerCaseHexDigits) {
+    for (const std::string_view input : {"", "\xff\xfe", "The Book"}) {
+        const std::string digest = digestOf(input);
+        EXPECT_EQ(digest.size(), 64u);
+        EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos) << digest;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "support/BookPackageBuilder.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <span>
+#include <system_error>
+
+#include "model/BookPreview.h"
+
+namespace testing_support {
+namespace {
+
+std::string digestOf(std::string_view text) {
+    return model::BookPreview::digest(std::as_bytes(std::span(text.data(), text.size())));
+}
+
+std::string replacedAll(std::string text, std::string_view placeholder, std::string_view value) {
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + value.size())) {
+        text.replace(at, placeholder.size(), value);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string smallPng() {
+    static constexpr char bytes[] =
+        "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x02\x00\x00\x00\x03\x08\x02\x00\x00\x00"
+        "\x36\x88\x49\xd6\x00\x00\x00\x10IDAT\x78\xda\x63\xf8\xcf\xc0\x00\x44\x0c\x28\x14\x00\x44"
+        "\xd0\x05\xfb\x4c\xce\x71\x0f\x00\x00\x00\x00IEND\xae\x42\x60\x82";
+    return std::string(bytes, sizeof bytes - 1);
+}
+
+BookPackageBuilder& BookPackageBuilder::symlink(std::string relative, std::string target) {
+    specials_.push_back({Kind::symlink, std::move(relative), std::move(target)});
+    return *this;
+}
+
+BookPackageBuilder& BookPackageBuilder::fifo(std::string relative) {
+    specials_.push_back({Kind::fifo, std::move(relative), {}});
+    return *this;
+}
+
+BookPackageBuilder& BookPackageBuilder::directory(std::string relative) {
+    specials_.push_back({Kind::directory, std::move(relative), {}});
+    return *this;
+}
+
+std::filesystem::path BookPackageBuilder::write(const TemporaryDirectory& into) const {
+    const std::filesystem::path package = into.path() / name;
+    std::filesystem::create_directories(package);
+    const auto put = [&](std::string_view relative, std::string_view contents) {
+        into.write(name + "/" + std::string(relative), contents);
+    };
+    put("manifest.json", manifest);
+    put(bookFile, book);
+    if (styles) put(stylesFile, *styles);
+    if (cover) put(coverFile, *cover);
+    if (previewCache) {
+        const std::string cache = replacedAll(*previewCache, "$bookHash", digestOf(book));
+        put(".kestrin-preview.json",
+            replacedAll(cache, "$stylesHash", digestOf(styles.value_or(""))));
+    }
+
+    for (const Special& special : specials_) {
+        const std::filesystem::path path = package / special.relative;
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path.parent_path());
+        switch (special.kind) {
+            case Kind::symlink:
+                std::filesystem::create_symlink(special.target, path);
+                break;
+            case Kind::directory:
+                std::filesystem::create_directory(path);
+                break;
+            case Kind::fifo:
+                if (::mkfifo(path.c_str(), 0600) != 0) {
+                    throw std::system_error(errno, std::generic_category(), "mkfifo");
+                }
+                break;
+        }
+    }
+    return package;
+}
+
+}  // namespace testing_support
