@@ -16,6 +16,10 @@
 namespace model {
 class ReadObserver;
 }
+namespace platform {
+class Bundle;
+class NumberFormatter;
+}  // namespace platform
 
 namespace model {
 
@@ -49,6 +53,9 @@ public:
 
     // One line about the book's length, in the user's language.
     std::string pageLabel() const;
+    // The same line from the texts of `bundle`, with the count written by `numbers`.
+    std::string pageLabel(const platform::Bundle& bundle,
+                          const platform::NumberFormatter& numbers) const;
     // "one", "few" or "other" for a count in a language.
     static std::string_view pageCategory(std::int64_t count, std::string_view language);
 
