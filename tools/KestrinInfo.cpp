@@ -17,8 +17,8 @@ constexpr std::string_view programName = "kestrin-info";
 
 constexpr std::string_view helpText =
     "Usage: kestrin-info [--why] INPUT\n"
-    "Prints the title, author, cover size and page count that the Kestrin previews read from the\n"
-    "book package INPUT (a directory path or a file:// URI), as one JSON object.\n"
+    "Prints the title, author, cover size, page count and page label that the Kestrin previews\n"
+    "read from the book package INPUT (a directory path or a file:// URI), as one JSON object.\n"
     "\n"
     "  --why      also print, one line each, why a field took its default\n"
     "  --help     show this help and exit\n"
@@ -39,6 +39,7 @@ std::string recordAsJson(const model::BookPreview& book) {
         out.null("cover");
     }
     out.integer("pages", book.pages());
+    out.string("pageLabel", book.pageLabel());
     return out.finish();
 }
 
