@@ -25,7 +25,7 @@ struct RgbaColor {
 };
 
 class Color {
-public:
+  public:
     static Color calibratedRgb(double red, double green, double blue, double alpha) noexcept {
         return Color(RgbaColor{red, green, blue, alpha});
     }
@@ -40,7 +40,7 @@ public:
     const std::variant<RgbaColor, SystemColor>& value() const noexcept { return value_; }
     friend bool operator==(const Color&, const Color&) = default;
 
-private:
+  private:
     explicit Color(std::variant<RgbaColor, SystemColor> value) noexcept : value_(value) {}
     std::variant<RgbaColor, SystemColor> value_;
 };
@@ -51,14 +51,14 @@ enum class CompositingOperation { sourceOver, copy, clear };
 void fillRect(const Rect& rect, CompositingOperation operation);
 
 class BezierPath {
-public:
+  public:
     static BezierPath roundedRect(const Rect& rect, double xRadius, double yRadius) noexcept {
         return BezierPath(rect, xRadius, yRadius);
     }
     // Fills the path with the current fill colour.
     void fill() const;
 
-private:
+  private:
     BezierPath(const Rect& rect, double xRadius, double yRadius) noexcept
         : rect_(rect), xRadius_(xRadius), yRadius_(yRadius) {}
     Rect rect_;
@@ -77,15 +77,16 @@ struct Font {
     friend bool operator==(const Font&, const Font&) = default;
 };
 
-enum class TextAlignment { natural, left, center, right };
+// Natural follows the writing direction of each paragraph.
+enum class TextAlignment { natural, center };
 
 class ParagraphStyle {
-public:
+  public:
     void setAlignment(TextAlignment alignment) noexcept { alignment_ = alignment; }
     TextAlignment alignment() const noexcept { return alignment_; }
     friend bool operator==(const ParagraphStyle&, const ParagraphStyle&) = default;
 
-private:
+  private:
     TextAlignment alignment_ = TextAlignment::natural;
 };
 

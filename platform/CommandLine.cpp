@@ -1,0 +1,41 @@
+#include "platform/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace platform {
+namespace {
+
+[[noreturn]] void refuse(std::string_view option, std::string_view text,
+                         std::string_view expected) {
+    throw UsageError("option " + std::string(option) + " wants " + std::string(expected) +
+                     ", not '" + std::string(text) + "'");
+}
+
+}  // namespace
+
+std::string_view optionValue(std::span<const std::string_view> arguments, std::size_t& index) {
+    if (index + 1 >= arguments.size()) {
+        throw UsageError("option " + std::string(arguments[index]) + " needs a value");
+    }
+    return arguments[++index];
+}
+
+double positiveNumber(std::string_view option, std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [next, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (error != std::errc() || next != end || !std::isfinite(value) || value <= 0) {
+        refuse(option, text, "a number above 0");
+    }
+    return value;
+}
+
+Size positiveSize(std::string_view option, std::string_view text) {
+    const std::size_t separator = text.find('x');
+    if (separator == std::string_view::npos) refuse(option, text, "a size WxH");
+    return {positiveNumber(option, text.substr(0, separator)),
+            positiveNumber(option, text.substr(separator + 1))};
+}
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+#include "platform/Rendering.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/internal/CairoGraphicsContext.h"
+#include "platform/internal/ImagePixels.h"
+#include "platform/internal/WriteAll.h"
+
+namespace platform {
+namespace {
+
+struct CairoRelease {
+    void operator()(cairo_t* cairo) const noexcept { cairo_destroy(cairo); }
+};
+
+void drawCanvas(cairo_surface_t* surface, const Canvas& canvas, const DrawingPass& draw) {
+    const std::unique_ptr<cairo_t, CairoRelease> cairo(cairo_create(surface));
+    CairoGraphicsContext context(cairo.get(), canvas.size.height, canvas.appearance);
+    const CurrentGraphicsContext current(context);
+    draw();
+}
+
+// Where a vector surface sends its bytes; remembers the first failure.
+struct StreamTarget {
+    int fileDescriptor;
+    int error = 0;
+};
+
+cairo_status_t writeToTarget(void* closure, const unsigned char* data, unsigned int length) {
+    auto* target = static_cast<StreamTarget*>(closure);
+    if (target->error == 0) target->error = writeAll(target->fileDescriptor, data, length);
+    return target->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+CairoSurface vectorSurface(VectorFormat format, Size size, StreamTarget& target) {
+    if (format == VectorFormat::pdf) {
+        return CairoSurface(
+            cairo_pdf_surface_create_for_stream(writeToTarget, &target, size.width, size.height));
+    }
+    CairoSurface surface(
+        cairo_svg_surface_create_for_stream(writeToTarget, &target, size.width, size.height));
+    cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PT);
+    return surface;
+}
+
+[[noreturn]] void throwSystemError(std::errc error) {
+    throw std::system_error(std::make_error_code(error));
+}
+
+}  // namespace
+
+int Bitmap::width() const noexcept { return cairo_image_surface_get_width(pixels_->surface.get()); }
+
+int Bitmap::height() const noexcept {
+    return cairo_image_surface_get_height(pixels_->surface.get());
+}
+
+Pixel Bitmap::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width() || y >= height()) throw std::out_of_range("no such pixel");
+    cairo_surface_t* surface = pixels_->surface.get();
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface) +
+        static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface);
+    const std::uint32_t value = reinterpret_cast<const std::uint32_t*>(row)[x];
+    const unsigned alpha = value >> 24;
+    const auto straight = [alpha](unsigned premultiplied) {
+        return static_cast<std::uint8_t>(alpha == 0 ? 0
+                                                    : (premultiplied * 255 + alpha / 2) / alpha);
+    };
+    return {straight((value >> 16) & 0xff), straight((value >> 8) & 0xff), straight(value & 0xff),
+            static_cast<std::uint8_t>(alpha)};
+}
+
+std::optional<int> pixelExtent(double points, double scale) noexcept {
+    const double pixels = std::ceil(points * scale);
+    if (!std::isfinite(pixels) || pixels > maxBitmapSide) return std::nullopt;
+    return pixels < 1 ? 1 : static_cast<int>(pixels);
+}
+
+Bitmap drawBitmap(const Canvas& canvas, const DrawingPass& draw) {
+    const std::optional<int> width = pixelExtent(canvas.size.width, canvas.scale);
+    const std::optional<int> height = pixelExtent(canvas.size.height, canvas.scale);
+    if (!width || !height || !std::isfinite(canvas.scale) || canvas.scale <= 0) {
+        throwSystemError(std::errc::invalid_argument);
+    }
+    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, *width, *height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        throwSystemError(std::errc::not_enough_memory);
+    }
+    cairo_surface_set_device_scale(surface.get(), canvas.scale, canvas.scale);
+    drawCanvas(surface.get(), canvas, draw);
+    cairo_surface_flush(surface.get());
+    return Bitmap(std::make_shared<const ImagePixels>(ImagePixels{std::move(surface)}));
+}
+
+void writeVector(VectorFormat format, const Canvas& canvas, const DrawingPass& draw,
+                 int fileDescriptor) {
+    StreamTarget target{fileDescriptor};
+    const CairoSurface surface = vectorSurface(format, canvas.size, target);
+    drawCanvas(surface.get(), canvas, draw);
+    cairo_surface_finish(surface.get());
+    if (target.error != 0) throw std::system_error(target.error, std::generic_category());
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        throwSystemError(std::errc::not_enough_memory);
+    }
+}
+
+}  // namespace platform

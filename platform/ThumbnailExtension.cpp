@@ -1,0 +1,184 @@
+// The host of a thumbnail extension, driven by the command line in the manner of a desktop
+// thumbnailer: one request for the document, its reply drawn at the requested scale and written
+// as a PNG image, or one line with the error and nothing written.
+#include <iostream>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/AtomicOutputFile.h"
+#include "platform/CommandLine.h"
+#include "platform/ExtensionPoint.h"
+#include "platform/QuickLookThumbnailing.h"
+#include "platform/Rendering.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view usage = "[-s SIZE | --size WxH] [--scale S] INPUT OUTPUT.png";
+
+constexpr std::string_view helpText =
+    "Draws the cover of the Kestrin book package INPUT (a directory path or a file:// URI) as a\n"
+    "PNG thumbnail at OUTPUT, transparent where the cover leaves room.\n"
+    "\n"
+    "  -s SIZE      the thumbnail fits in SIZE x SIZE points (default 256)\n"
+    "  --size WxH   the thumbnail fits in W x H points\n"
+    "  --scale S    pixels per point (default 1)\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Exit status: 0 success; 1 nothing written: the package could not be read, or the output\n"
+    "not written; 2 wrong usage.\n";
+
+constexpr double defaultSize = 256;
+// The largest thumbnail in pixels each way: the largest size desktops ask for (1024) at up to
+// four pixels per point, in bounded memory.
+constexpr int maxThumbnailPixels = 4096;
+
+struct ThumbnailCommand {
+    Size maximumSize{defaultSize, defaultSize};
+    double scale = 1;
+    std::string_view input;
+    std::string_view output;
+};
+
+enum class Information { help, version };
+
+std::variant<ThumbnailCommand, Information> parseCommand(
+    std::span<const std::string_view> arguments) {
+    ThumbnailCommand command;
+    std::vector<std::string_view> operands;
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string_view argument = arguments[index];
+        if (argument == "--help") return Information::help;
+        if (argument == "--version") return Information::version;
+        if (argument == "-s") {
+            const double size = positiveNumber(argument, optionValue(arguments, index));
+            command.maximumSize = {size, size};
+        } else if (argument == "--size") {
+            command.maximumSize = positiveSize(argument, optionValue(arguments, index));
+        } else if (argument == "--scale") {
+            command.scale = positiveNumber(argument, optionValue(arguments, index));
+        } else if (argument == "--") {
+            operands.insert(operands.end(),
+                            arguments.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                            arguments.end());
+            break;
+        } else if (argument.size() > 1 && argument.front() == '-') {
+            throw UsageError("unknown option " + std::string(argument));
+        } else {
+            operands.push_back(argument);
+        }
+    }
+    if (operands.size() != 2) throw UsageError("wants an INPUT and an OUTPUT");
+    if (operands[0].empty() || operands[1].empty())
+        throw UsageError("INPUT and OUTPUT must not be empty");
+    for (const double side : {command.maximumSize.width, command.maximumSize.height}) {
+        const std::optional<int> pixels = pixelExtent(side, command.scale);
+        if (!pixels || *pixels > maxThumbnailPixels) {
+            throw UsageError("the thumbnail would be more than " +
+                             std::to_string(maxThumbnailPixels) + " pixels wide or high");
+        }
+    }
+    command.input = operands[0];
+    command.output = operands[1];
+    return command;
+}
+
+class CommandLineRequest final : public FileThumbnailRequest {
+  public:
+    CommandLineRequest(FileUrl fileURL, Size maximumSize, double scale)
+        : fileURL_(std::move(fileURL)), maximumSize_(maximumSize), scale_(scale) {}
+
+    FileUrl fileURL() const override { return fileURL_; }
+    Size maximumSize() const override { return maximumSize_; }
+    double scale() const override { return scale_; }
+
+  private:
+    FileUrl fileURL_;
+    Size maximumSize_;
+    double scale_;
+};
+
+struct Answer {
+    std::optional<ThumbnailReply> reply;
+    std::optional<std::system_error> error;
+};
+
+Answer requestThumbnail(ThumbnailProviderBase& provider, const FileThumbnailRequest& request) {
+    Answer answer;
+    provider.provideThumbnailForFileRequest(
+        request,
+        [&answer](std::optional<ThumbnailReply> reply, std::optional<std::system_error> error) {
+            answer = {std::move(reply), std::move(error)};
+        });
+    return answer;
+}
+
+int failWith(std::string_view programName, std::string_view subject, std::string_view problem) {
+    std::cerr << programName << ": " << subject << ": " << problem << "\n";
+    return exitFailure;
+}
+
+}  // namespace
+
+int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocation) {
+    const std::string_view program = invocation.programName;
+    auto* provider = dynamic_cast<ThumbnailProviderBase*>(&principal);
+    if (provider == nullptr) {
+        return failWith(program, invocation.description.principalClass, "provides no thumbnails");
+    }
+
+    std::variant<ThumbnailCommand, Information> parsed;
+    try {
+        parsed = parseCommand(invocation.arguments);
+    } catch (const UsageError& error) {
+        return reportUsageError(program, error.what(), usage);
+    }
+    if (const auto* information = std::get_if<Information>(&parsed)) {
+        if (*information == Information::help) {
+            std::cout << "Usage: " << program << " " << usage << "\n" << helpText;
+        } else {
+            std::cout << program << " " << invocation.description.version << "\n";
+        }
+        return exitSuccess;
+    }
+    const ThumbnailCommand& command = std::get<ThumbnailCommand>(parsed);
+
+    std::optional<AtomicOutputFile> output;
+    try {
+        output.emplace(FileUrl::fromPath(command.output));
+    } catch (const std::system_error& error) {
+        reportError(program, command.output, error);
+        return exitFailure;
+    }
+    const CommandLineRequest request(FileUrl::fromPathOrUri(command.input), command.maximumSize,
+                                     command.scale);
+
+    // The sandbox belongs here: the request is parsed and the output open, and nothing of the
+    // document has been read yet. From here on the process needs to read the document, its
+    // resources and the fonts, and to rename its temporary file in the output's directory.
+
+    const Answer answer = requestThumbnail(*provider, request);
+    if (answer.error) {
+        reportError(program, command.input, *answer.error);
+        return exitFailure;
+    }
+    if (!answer.reply) return failWith(program, command.input, "the extension gave no thumbnail");
+
+    try {
+        bool drawn = false;
+        const Bitmap bitmap = drawBitmap({answer.reply->contextSize(), command.scale},
+                                         [&] { drawn = answer.reply->draw(); });
+        if (!drawn)
+            return failWith(program, command.input, "the extension could not draw the thumbnail");
+        writePng(bitmap, output->fileDescriptor());
+        output->commit();
+    } catch (const std::system_error& error) {
+        reportError(program, command.output, error);
+        return exitFailure;
+    }
+    return exitSuccess;
+}
+
+}  // namespace platform
