@@ -1,5 +1,9 @@
-// A rectangle of the window that draws itself (NSView). The host asks a view to draw with
-// display() while a graphics context is current; the view's drawRect() then draws into it.
+// A rectangle of the window that draws itself (AppKit's NSView), with C++ names:
+//   NSView initWithFrame:, frame, bounds       -> View(frame), frame(), bounds()
+//   setNeedsDisplay:, needsDisplay             -> setNeedsDisplay(), needsDisplay()
+//   drawRect:, display                         -> drawRect(), display()
+// The host asks a view to draw with display() while a graphics context is current; the view's
+// drawRect() then draws into it.
 #pragma once
 
 #include "platform/Geometry.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/FileUrl.h"
-#include "platform/PreviewingController.h"
+#include "platform/QuickLookUI.h"
 #include "platform/ViewController.h"
 
 namespace preview {
