@@ -72,10 +72,13 @@ std::vector<std::string> preferredAmong(const std::vector<std::string>& localiza
 }  // namespace
 
 Bundle Bundle::main() {
-    // When the link cannot be read the path stays as written, names no resources, and the program
-    // speaks the English written into it.
-    const FileUrl executable = FileUrl::fromPath("/proc/self/exe").resolvingSymlinksInPath();
-    return Bundle(resourceDirectoryOf(executable), LocaleEnvironment::current().messageLanguages());
+    return Bundle(mainResourceURL(), LocaleEnvironment::current().messageLanguages());
+}
+
+FileUrl Bundle::mainResourceURL() {
+    // When the link cannot be read the path stays as written and names no resources: the program
+    // still speaks the English written into it.
+    return resourceDirectoryOf(FileUrl::fromPath("/proc/self/exe").resolvingSymlinksInPath());
 }
 
 Bundle::Bundle(FileUrl resources, const std::vector<std::string>& userLanguages)

@@ -2,13 +2,14 @@
 // lookups in its default string table.
 //
 // Layout of the resource directory:
-//   Info.json                          the bundle description, read by the extension main routine
+//   Info.json                            the bundle description, read by the extension main routine
 //   <localization>.lproj/Localizable.mo  the default string table of one localization, a compiled
 //                                        gettext catalog ("cs.lproj", or "pt-BR.lproj" for a
 //                                        regional variant)
 //
 // NSBundle mainBundle                          -> Bundle::main()
-// resourceURL                                  -> resourceURL()
+// resourceURL                                  -> resourceURL(); of the main bundle alone,
+//                                                 Bundle::mainResourceURL()
 // localizations / preferredLocalizations       -> localizations() / preferredLocalizations()
 // localizedStringForKey:value:table:nil        -> localizedString(key, value)
 #pragma once
@@ -37,6 +38,8 @@ class Bundle {
     // Where a program finds its resources: "<Name>.resources" beside the executable in the build
     // tree, else "../share/kestrin-previews/<Name>" from the executable's directory when installed.
     static FileUrl resourceDirectoryOf(const FileUrl& executable);
+    // The running program's resource directory, without reading its string tables.
+    static FileUrl mainResourceURL();
 
     const FileUrl& resourceURL() const noexcept { return resources_; }
     // Every localization with a string table, and English; sorted.
