@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <fstream>
 #include <span>
 #include <system_error>
 
@@ -34,18 +35,51 @@ std::string smallPng() {
     return std::string(bytes, sizeof bytes - 1);
 }
 
-BookPackageBuilder& BookPackageBuilder::symlink(std::string relative, std::string target) {
-    specials_.push_back({Kind::symlink, std::move(relative), std::move(target)});
+BookPackageBuilder& BookPackageBuilder::replace(
+    std::string relative, std::function<void(const std::filesystem::path&)> make) {
+    changes_.push_back([relative = std::move(relative),
+                        make = std::move(make)](const std::filesystem::path& package) {
+        const std::filesystem::path path = package / relative;
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path.parent_path());
+        make(path);
+    });
     return *this;
+}
+
+BookPackageBuilder& BookPackageBuilder::file(std::string relative, std::string contents) {
+    return replace(std::move(relative), [contents = std::move(contents)](const auto& path) {
+        std::ofstream(path, std::ios::binary) << contents;
+    });
+}
+
+BookPackageBuilder& BookPackageBuilder::symlink(std::string relative, std::string target) {
+    return replace(std::move(relative), [target = std::move(target)](const auto& path) {
+        std::filesystem::create_symlink(target, path);
+    });
 }
 
 BookPackageBuilder& BookPackageBuilder::fifo(std::string relative) {
-    specials_.push_back({Kind::fifo, std::move(relative), {}});
-    return *this;
+    return replace(std::move(relative), [](const std::filesystem::path& path) {
+        if (::mkfifo(path.c_str(), 0600) != 0) {
+            throw std::system_error(errno, std::generic_category(), "mkfifo");
+        }
+    });
 }
 
 BookPackageBuilder& BookPackageBuilder::directory(std::string relative) {
-    specials_.push_back({Kind::directory, std::move(relative), {}});
+    return replace(std::move(relative),
+                   [](const auto& path) { std::filesystem::create_directory(path); });
+}
+
+BookPackageBuilder& BookPackageBuilder::remove(std::string relative) {
+    return replace(std::move(relative), [](const auto&) {});
+}
+
+BookPackageBuilder& BookPackageBuilder::resize(std::string relative, std::uintmax_t size) {
+    changes_.push_back([relative = std::move(relative), size](const auto& package) {
+        std::filesystem::resize_file(package / relative, size);
+    });
     return *this;
 }
 
@@ -64,25 +98,7 @@ std::filesystem::path BookPackageBuilder::write(const TemporaryDirectory& into) 
         put(".kestrin-preview.json",
             replacedAll(cache, "$stylesHash", digestOf(styles.value_or(""))));
     }
-
-    for (const Special& special : specials_) {
-        const std::filesystem::path path = package / special.relative;
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path.parent_path());
-        switch (special.kind) {
-            case Kind::symlink:
-                std::filesystem::create_symlink(special.target, path);
-                break;
-            case Kind::directory:
-                std::filesystem::create_directory(path);
-                break;
-            case Kind::fifo:
-                if (::mkfifo(path.c_str(), 0600) != 0) {
-                    throw std::system_error(errno, std::generic_category(), "mkfifo");
-                }
-                break;
-        }
-    }
+    for (const auto& change : changes_) change(package);
     return package;
 }
 

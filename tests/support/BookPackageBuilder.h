@@ -1,8 +1,10 @@
 // Writes a sound book package, so that each test states only what differs from one: change a
-// field, or ask for a link, FIFO or directory in place of an entry, then write it.
+// field, or ask for a link, FIFO, directory or nothing in place of an entry, then write it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,22 +44,25 @@ class BookPackageBuilder {
     std::optional<std::string> previewCache =
         R"({"version": 1, "source": {"bookHash": "$bookHash", "stylesHash": "$stylesHash"}, "pageCount": 42})";
 
-    // Entries put in place of whatever the fields above wrote, relative to the package.
+    // Entries put in place of whatever the fields above wrote, relative to the package, in the
+    // order asked for.
+    BookPackageBuilder& file(std::string relative, std::string contents);
     BookPackageBuilder& symlink(std::string relative, std::string target);
     BookPackageBuilder& fifo(std::string relative);
     BookPackageBuilder& directory(std::string relative);
+    BookPackageBuilder& remove(std::string relative);
+    // Extends or cuts the entry to `size` bytes; what it gains are zero bytes.
+    BookPackageBuilder& resize(std::string relative, std::uintmax_t size);
 
     // Writes the package into `into` and returns the package directory's path.
     std::filesystem::path write(const TemporaryDirectory& into) const;
 
   private:
-    enum class Kind { symlink, fifo, directory };
-    struct Special {
-        Kind kind;
-        std::string relative;
-        std::string target;
-    };
-    std::vector<Special> specials_;
+    // Replaces the entry at a path below the package; run after the fields are written.
+    BookPackageBuilder& replace(std::string relative,
+                                std::function<void(const std::filesystem::path&)> make);
+
+    std::vector<std::function<void(const std::filesystem::path&)>> changes_;
 };
 
 }  // namespace testing_support
