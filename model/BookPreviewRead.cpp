@@ -55,7 +55,7 @@ Manifest readManifest(const FileUrl& root) {
     const std::optional<FileUrl> url = BookPreview::confinedURL(root, "manifest.json");
     if (!url) fail();
     const platform::ByteBuffer bytes = BookPreview::boundedData(*url, limits::manifest);
-    const Value manifest = platform::json::parse(bytes.bytes());
+    const Value manifest = platform::json::parse(bytes);
     if (!manifest.isObject()) fail();
     const std::optional<std::string_view> version = stringMember(manifest, "version");
     if (!version || !platform::canonicallyEqual(*version, "1")) fail();
@@ -141,7 +141,7 @@ std::optional<std::int64_t> pages(const FileUrl& root, const platform::ByteBuffe
     std::optional<Value> cache;
     try {
         const platform::ByteBuffer bytes = BookPreview::boundedData(*url, limits::previewCache);
-        cache = platform::json::parse(bytes.bytes());
+        cache = platform::json::parse(bytes);
     } catch (const std::system_error& error) {
         reasons.defaulted(RecordField::pages, "the preview cache file cannot be read", error);
         return std::nullopt;
@@ -180,7 +180,7 @@ BookPreview readPackage(const FileUrl& url, ReadObserver* observer) {
     const platform::ByteBuffer bookBytes = BookPreview::boundedData(manifest.bookFile, limits::bookFile);
     // Chapters and everything else are checked but not kept: only these are ever read.
     static constexpr std::array<std::string_view, 2> neededKeys{"metadata", "assets"};
-    const Value book = platform::json::parseKeeping(bookBytes.bytes(), neededKeys);
+    const Value book = platform::json::parseKeeping(bookBytes, neededKeys);
     if (!book.isObject()) fail();
     const std::optional<Value> metadata = book.member("metadata");
     if (!metadata || !metadata->isObject()) fail();

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/ByteBuffer.h"
+
 namespace platform::json {
 
 struct Document;  // the parsed tree; its type stays inside the platform layer
@@ -21,7 +23,7 @@ struct Node;
 // One value inside a parsed document. Values share ownership of their document, so a value and
 // the texts it hands out stay valid as long as any value of that document is alive.
 class Value {
-public:
+  public:
     bool isObject() const noexcept;
     bool isArray() const noexcept;
 
@@ -42,7 +44,7 @@ public:
     // The members of an object as (key, value), in document order; empty for any other value.
     ObjectRange members() const noexcept;
 
-private:
+  private:
     friend struct Document;
     Value(std::shared_ptr<const Document> document, const Node* node) noexcept
         : document_(std::move(document)), node_(node) {}
@@ -51,11 +53,98 @@ private:
     const Node* node_;
 };
 
-// Parses a whole document.
-Value parse(std::span<const std::byte> text);
+// Iterators make each value as it is reached, so walking a long array copies nothing up front.
+// A range keeps its document alive; its iterators are valid while the document is.
+class Value::ArrayRange {
+  public:
+    class Iterator {
+      public:
+        using iterator_concept = std::forward_iterator_tag;
+        using iterator_category = std::input_iterator_tag;  // yields values, not references
+        using value_type = Value;
+        using reference = Value;
+        using difference_type = std::ptrdiff_t;
 
-// Parses and checks a whole document, but keeps only the named members of the top-level object;
-// the rest is validated and dropped, so a large document costs no memory for what is not needed.
-Value parseKeeping(std::span<const std::byte> text, std::span<const std::string_view> topLevelKeys);
+        Iterator() = default;
+        Value operator*() const noexcept;
+        Iterator& operator++() noexcept;
+        Iterator operator++(int) noexcept {
+            Iterator previous = *this;
+            ++*this;
+            return previous;
+        }
+        bool operator==(const Iterator& other) const noexcept { return node_ == other.node_; }
+
+      private:
+        friend class ArrayRange;
+        Iterator(const Document* document, const Node* node) noexcept
+            : document_(document), node_(node) {}
+
+        const Document* document_ = nullptr;
+        const Node* node_ = nullptr;
+    };
+
+    Iterator begin() const noexcept;
+    Iterator end() const noexcept;
+
+  private:
+    friend class Value;
+    ArrayRange(std::shared_ptr<const Document> document, const Node* array) noexcept
+        : document_(std::move(document)), array_(array) {}
+
+    std::shared_ptr<const Document> document_;
+    const Node* array_;  // null when the value is no array
+};
+
+class Value::ObjectRange {
+  public:
+    class Iterator {
+      public:
+        using iterator_concept = std::forward_iterator_tag;
+        using iterator_category = std::input_iterator_tag;  // yields values, not references
+        using value_type = std::pair<std::string_view, Value>;
+        using reference = std::pair<std::string_view, Value>;
+        using difference_type = std::ptrdiff_t;
+
+        Iterator() = default;
+        std::pair<std::string_view, Value> operator*() const noexcept;
+        Iterator& operator++() noexcept;
+        Iterator operator++(int) noexcept {
+            Iterator previous = *this;
+            ++*this;
+            return previous;
+        }
+        bool operator==(const Iterator& other) const noexcept { return key_ == other.key_; }
+
+      private:
+        friend class ObjectRange;
+        Iterator(const Document* document, const Node* key) noexcept
+            : document_(document), key_(key) {}
+
+        const Document* document_ = nullptr;
+        const Node* key_ = nullptr;  // each key is followed by its value
+    };
+
+    Iterator begin() const noexcept;
+    Iterator end() const noexcept;
+
+  private:
+    friend class Value;
+    ObjectRange(std::shared_ptr<const Document> document, const Node* object) noexcept
+        : document_(std::move(document)), object_(object) {}
+
+    std::shared_ptr<const Document> document_;
+    const Node* object_;  // null when the value is no object
+};
+
+// Both parse in place: the parser relies on the zero padding that follows a buffer's contents.
+
+// Parses a whole document.
+Value parse(const ByteBuffer& text);
+
+// Parses and checks a whole document, but keeps only the named members of the top-level object
+// (the first of each, when a key occurs twice); the rest is validated and dropped, so a large
+// document costs no memory for what is not needed. A top-level array keeps no elements.
+Value parseKeeping(const ByteBuffer& text, std::span<const std::string_view> topLevelKeys);
 
 }  // namespace platform::json

@@ -1,0 +1,92 @@
+#include "platform/Json.h"
+
+#include <cmath>
+
+#include "platform/internal/JsonDocument.h"
+
+namespace platform::json {
+namespace {
+
+// Integer literals within the range arrive as integers. A number beyond the range arrives as the
+// nearest double, and those just below -2^63 round to -2^63 itself, so a double of that magnitude
+// is refused even though -2^63 is in the range.
+std::optional<std::int64_t> integralValue(double number) noexcept {
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (!(std::fabs(number) < limit) || std::trunc(number) != number) return std::nullopt;
+    return static_cast<std::int64_t>(number);
+}
+
+}  // namespace
+
+bool Value::isObject() const noexcept { return node_->kind == Node::Kind::object; }
+
+bool Value::isArray() const noexcept { return node_->kind == Node::Kind::array; }
+
+std::optional<std::string_view> Value::string() const noexcept {
+    if (node_->kind != Node::Kind::string) return std::nullopt;
+    return document_->textOf(*node_);
+}
+
+std::optional<std::int64_t> Value::integer() const noexcept {
+    switch (node_->kind) {
+        case Node::Kind::integer:
+            return node_->integer;
+        case Node::Kind::number:
+            return integralValue(node_->number);
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<Value> Value::member(std::string_view key) const {
+    for (const auto& [name, value] : members()) {
+        if (name == key) return value;
+    }
+    return std::nullopt;
+}
+
+Value::ArrayRange Value::elements() const noexcept {
+    return ArrayRange(document_, isArray() ? node_ : nullptr);
+}
+
+Value::ObjectRange Value::members() const noexcept {
+    return ObjectRange(document_, isObject() ? node_ : nullptr);
+}
+
+Value::ArrayRange::Iterator Value::ArrayRange::begin() const noexcept {
+    if (array_ == nullptr) return {};
+    return Iterator(document_.get(), array_ + 1);
+}
+
+Value::ArrayRange::Iterator Value::ArrayRange::end() const noexcept {
+    if (array_ == nullptr) return {};
+    return Iterator(document_.get(), document_->next(array_));
+}
+
+Value Value::ArrayRange::Iterator::operator*() const noexcept { return document_->valueOf(node_); }
+
+Value::ArrayRange::Iterator& Value::ArrayRange::Iterator::operator++() noexcept {
+    node_ = document_->next(node_);
+    return *this;
+}
+
+Value::ObjectRange::Iterator Value::ObjectRange::begin() const noexcept {
+    if (object_ == nullptr) return {};
+    return Iterator(document_.get(), object_ + 1);
+}
+
+Value::ObjectRange::Iterator Value::ObjectRange::end() const noexcept {
+    if (object_ == nullptr) return {};
+    return Iterator(document_.get(), document_->next(object_));
+}
+
+std::pair<std::string_view, Value> Value::ObjectRange::Iterator::operator*() const noexcept {
+    return {document_->textOf(*key_), document_->valueOf(key_ + 1)};
+}
+
+Value::ObjectRange::Iterator& Value::ObjectRange::Iterator::operator++() noexcept {
+    key_ = document_->next(key_ + 1);
+    return *this;
+}
+
+}  // namespace platform::json

@@ -1,0 +1,234 @@
+// Parsing with RapidJSON's event reader: it scans strings sixteen bytes at a time and builds no
+// tree of its own, so a document costs little memory beyond the part that is kept. The reader is
+// more lenient than this layer, so the handler and the checks around it add what it lets through:
+// a scalar at the top level, invalid UTF-8 and lone low-surrogate escapes (decoded strings are
+// validated; outside strings the reader accepts ASCII only), deep nesting, and a NUL byte that
+// ends the document early.
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/CocoaError.h"
+#include "platform/Json.h"
+#include "platform/internal/JsonDocument.h"
+
+namespace platform::json {
+namespace {
+
+constexpr unsigned maximumDepth = 512;
+
+// The reader's string lengths and the tree's counts are 32-bit.
+constexpr std::size_t maximumSize = std::numeric_limits<std::uint32_t>::max();
+
+Node nodeOf(Node::Kind kind) noexcept {
+    Node node;
+    node.kind = kind;
+    return node;
+}
+
+// Appends nodes in document order and closes each container once its last descendant is in.
+class TreeBuilder {
+  public:
+    explicit TreeBuilder(Document& document) noexcept : document_(document) {}
+
+    void value(const Node& node) {
+        if (!open_.empty()) {
+            Node& parent = document_.nodes[open_.back()];
+            if (parent.kind == Node::Kind::array) ++parent.count;
+        }
+        document_.nodes.push_back(node);
+    }
+
+    void string(std::string_view text) { value(stringNode(text)); }
+
+    void key(std::string_view text) {
+        ++document_.nodes[open_.back()].count;
+        document_.nodes.push_back(stringNode(text));
+    }
+
+    void open(Node::Kind kind) {
+        value(nodeOf(kind));
+        open_.push_back(document_.nodes.size() - 1);
+    }
+
+    void close() {
+        document_.nodes[open_.back()].end = document_.nodes.size();
+        open_.pop_back();
+    }
+
+  private:
+    Node stringNode(std::string_view text) {
+        Node node = nodeOf(Node::Kind::string);
+        node.count = static_cast<std::uint32_t>(text.size());
+        node.textOffset = document_.text.size();
+        document_.text.append(text);
+        return node;
+    }
+
+    Document& document_;
+    std::vector<std::size_t> open_;  // indexes of the containers not yet closed
+};
+
+// Receives the reader's events, refuses what the reader lets through, and passes on to the tree
+// what is kept: everything, or the first member of each wanted key of the top-level object.
+class StrictHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, StrictHandler> {
+  public:
+    // Keeps the whole document.
+    explicit StrictHandler(TreeBuilder& builder) noexcept
+        : builder_(builder), keepAll_(true), keeping_(true) {}
+
+    StrictHandler(TreeBuilder& builder, std::span<const std::string_view> keptKeys)
+        : builder_(builder),
+          keepAll_(false),
+          keeping_(false),
+          wanted_(keptKeys.begin(), keptKeys.end()) {}
+
+    bool Null() { return scalar(Node{}); }
+    bool Bool(bool value) {
+        Node node = nodeOf(Node::Kind::boolean);
+        node.boolean = value;
+        return scalar(node);
+    }
+    bool Int(int value) { return integer(value); }
+    bool Uint(unsigned value) { return integer(value); }
+    bool Int64(std::int64_t value) { return integer(value); }
+    bool Uint64(std::uint64_t value) {
+        if (value > std::numeric_limits<std::int64_t>::max())
+            return Double(static_cast<double>(value));
+        return integer(static_cast<std::int64_t>(value));
+    }
+    bool Double(double value) {
+        Node node = nodeOf(Node::Kind::number);
+        node.number = value;
+        return scalar(node);
+    }
+
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        if (!isValidText(text, length)) return false;
+        if (depth_ == 0) return fail("The top-level value is not an object or an array");
+        if (keeping_) builder_.string({text, length});
+        return true;
+    }
+
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        if (!isValidText(text, length)) return false;
+        const std::string_view key(text, length);
+        if (depth_ == 1 && !keepAll_) keeping_ = claim(key);
+        if (keeping_) builder_.key(key);
+        return true;
+    }
+
+    bool StartObject() { return open(Node::Kind::object); }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool StartArray() { return open(Node::Kind::array); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+
+    // Why the handler stopped the reader.
+    std::string_view failure() const noexcept { return failure_; }
+
+  private:
+    bool fail(std::string_view reason) noexcept {
+        failure_ = reason;
+        return false;
+    }
+
+    bool isValidText(const char* text, std::size_t length) noexcept {
+        return simdjson::validate_utf8(text, length) || fail("Invalid UTF-8 in a string");
+    }
+
+    bool integer(std::int64_t value) {
+        Node node = nodeOf(Node::Kind::integer);
+        node.integer = value;
+        return scalar(node);
+    }
+
+    bool scalar(const Node& node) {
+        if (depth_ == 0) return fail("The top-level value is not an object or an array");
+        if (keeping_) builder_.value(node);
+        return true;
+    }
+
+    // The top-level container is always kept, so the caller learns what kind it is.
+    bool open(Node::Kind kind) {
+        if (depth_ == maximumDepth) return fail("Nesting deeper than 512 levels");
+        ++depth_;
+        if (depth_ == 1 || keeping_) builder_.open(kind);
+        return true;
+    }
+
+    bool close() {
+        if (depth_ == 1 || keeping_) builder_.close();
+        --depth_;
+        return true;
+    }
+
+    // Whether this top-level key is wanted and not yet kept.
+    bool claim(std::string_view key) {
+        const auto found = std::find(wanted_.begin(), wanted_.end(), key);
+        if (found == wanted_.end()) return false;
+        wanted_.erase(found);
+        return true;
+    }
+
+    TreeBuilder& builder_;
+    const bool keepAll_;
+    bool keeping_;  // whether the events below the top level go to the tree
+    std::vector<std::string_view> wanted_;
+    unsigned depth_ = 0;
+    std::string_view failure_;
+};
+
+[[noreturn]] void corrupt(std::string_view reason, std::size_t offset) {
+    throwCocoaError(CocoaError::propertyListReadCorrupt,
+                    std::string(reason) + " at offset " + std::to_string(offset));
+}
+
+std::string_view readerMessage(rapidjson::ParseErrorCode code) {
+    std::string_view message = rapidjson::GetParseError_En(code);
+    if (message.ends_with('.')) message.remove_suffix(1);
+    return message;
+}
+
+Value parseWith(const ByteBuffer& text, StrictHandler& handler,
+                const std::shared_ptr<Document>& document) {
+    if (text.size() > maximumSize) corrupt("The document is too large", 0);
+    // The buffer's zero padding ends the text for the reader and lets it scan ahead in blocks.
+    const char* begin = text.empty() ? "" : reinterpret_cast<const char*>(text.data());
+    rapidjson::StringStream stream(begin);
+    rapidjson::Reader reader;
+    // The recursive reader is the faster one; the handler refuses each container beyond the depth
+    // limit before the reader descends into it, so the recursion stays shallow.
+    const rapidjson::ParseResult result =
+        reader.Parse<rapidjson::kParseDefaultFlags>(stream, handler);
+    if (result.IsError()) {
+        corrupt(result.Code() == rapidjson::kParseErrorTermination ? handler.failure()
+                                                                   : readerMessage(result.Code()),
+                result.Offset());
+    }
+    if (stream.Tell() != text.size()) corrupt("Unexpected NUL byte", stream.Tell());
+    return document->valueOf(document->nodes.data());
+}
+
+}  // namespace
+
+Value parse(const ByteBuffer& text) {
+    const auto document = std::make_shared<Document>();
+    TreeBuilder builder(*document);
+    StrictHandler handler(builder);
+    return parseWith(text, handler, document);
+}
+
+Value parseKeeping(const ByteBuffer& text, std::span<const std::string_view> topLevelKeys) {
+    const auto document = std::make_shared<Document>();
+    TreeBuilder builder(*document);
+    StrictHandler handler(builder, topLevelKeys);
+    return parseWith(text, handler, document);
+}
+
+}  // namespace platform::json
