@@ -1,18 +1,23 @@
-// Manages one view (NSViewController): creates it on first use through loadView() and tells the
-// host in what size the view is to be shown.
+// Manages one view (AppKit's NSViewController), with C++ names:
+//   NSViewController view, setView:, viewLoaded -> view(), setView(), isViewLoaded()
+//   loadView                                    -> loadView()
+//   preferredContentSize                        -> preferredContentSize()
+//   setPreferredContentSize:                    -> setPreferredContentSize()
+// It creates its view on first use through loadView() and tells the host in what size the view
+// is to be shown.
 #pragma once
 
 #include <memory>
 
 #include "platform/Geometry.h"
+#include "platform/Object.h"
 #include "platform/View.h"
 
 namespace platform {
 
-class ViewController {
+class ViewController : public Object {
   public:
     ViewController() = default;
-    virtual ~ViewController() = default;
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;
 

@@ -1,0 +1,209 @@
+// The host of a preview extension, driven by the command line: one request for the document, the
+// controller's view then drawn at its preferred content size into a PNG, PDF or SVG file chosen by
+// the output's extension, or one line with the error and nothing written.
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/AtomicOutputFile.h"
+#include "platform/CommandLine.h"
+#include "platform/ExtensionPoint.h"
+#include "platform/QuickLookUI.h"
+#include "platform/Rendering.h"
+#include "platform/ViewController.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view usage =
+    "[--scale S] [--appearance light|dark] INPUT OUTPUT.png|.pdf|.svg";
+
+constexpr std::string_view helpText =
+    "Draws the preview card of the Kestrin book package INPUT (a directory path or a file:// "
+    "URI):\n"
+    "its cover, title, author and page count. OUTPUT's extension chooses the format: .png for an\n"
+    "image, .pdf or .svg for a vector document in points.\n"
+    "\n"
+    "  --scale S                   pixels per point of a PNG (default 1)\n"
+    "  --appearance light|dark     the desktop colours to draw with (default light)\n"
+    "  --help                      show this help and exit\n"
+    "  --version                   show the version and exit\n"
+    "\n"
+    "Exit status: 0 success; 1 nothing written: the package could not be read, or the output\n"
+    "not written; 2 wrong usage.\n";
+
+// The largest image in pixels each way, so that any scale draws in bounded memory.
+constexpr int maxPreviewPixels = 4096;
+
+enum class OutputFormat { png, pdf, svg };
+
+struct PreviewCommand {
+    double scale = 1;
+    Appearance appearance = Appearance::light;
+    OutputFormat format = OutputFormat::png;
+    std::string_view input;
+    std::string_view output;
+};
+
+enum class Information { help, version };
+
+Appearance appearanceNamed(std::string_view option, std::string_view name) {
+    if (name == "light") return Appearance::light;
+    if (name == "dark") return Appearance::dark;
+    throw UsageError("option " + std::string(option) + " wants light or dark, not '" +
+                     std::string(name) + "'");
+}
+
+OutputFormat formatOf(std::string_view output) {
+    const std::size_t dot = output.rfind('.');
+    const std::size_t slash = output.rfind('/');
+    std::string extension;
+    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
+        extension = output.substr(dot + 1);
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    }
+    if (extension == "png") return OutputFormat::png;
+    if (extension == "pdf") return OutputFormat::pdf;
+    if (extension == "svg") return OutputFormat::svg;
+    throw UsageError("OUTPUT must end in .png, .pdf or .svg");
+}
+
+std::variant<PreviewCommand, Information> parseCommand(
+    std::span<const std::string_view> arguments) {
+    PreviewCommand command;
+    std::vector<std::string_view> operands;
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string_view argument = arguments[index];
+        if (argument == "--help") return Information::help;
+        if (argument == "--version") return Information::version;
+        if (argument == "--scale") {
+            command.scale = positiveNumber(argument, optionValue(arguments, index));
+        } else if (argument == "--appearance") {
+            command.appearance = appearanceNamed(argument, optionValue(arguments, index));
+        } else if (argument == "--") {
+            operands.insert(operands.end(),
+                            arguments.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                            arguments.end());
+            break;
+        } else if (argument.size() > 1 && argument.front() == '-') {
+            throw UsageError("unknown option " + std::string(argument));
+        } else {
+            operands.push_back(argument);
+        }
+    }
+    if (operands.size() != 2) throw UsageError("wants an INPUT and an OUTPUT");
+    if (operands[0].empty() || operands[1].empty())
+        throw UsageError("INPUT and OUTPUT must not be empty");
+    command.input = operands[0];
+    command.output = operands[1];
+    command.format = formatOf(command.output);
+    return command;
+}
+
+// Within the pixel limit at the command's scale; vector documents have no pixels.
+bool fitsInPixels(Size size, const PreviewCommand& command) {
+    if (command.format != OutputFormat::png) return true;
+    for (const double side : {size.width, size.height}) {
+        const std::optional<int> pixels = pixelExtent(side, command.scale);
+        if (!pixels || *pixels > maxPreviewPixels) return false;
+    }
+    return true;
+}
+
+std::optional<std::system_error> requestPreview(PreviewingController& controller,
+                                                const FileUrl& document) {
+    std::optional<std::system_error> outcome;
+    controller.preparePreviewOfFileAtURL(
+        document,
+        [&outcome](std::optional<std::system_error> error) { outcome = std::move(error); });
+    return outcome;
+}
+
+void writePreview(View& view, const Canvas& canvas, OutputFormat format, int fileDescriptor) {
+    const DrawingPass draw = [&view] { view.display(); };
+    switch (format) {
+        case OutputFormat::png:
+            writePng(drawBitmap(canvas, draw), fileDescriptor);
+            return;
+        case OutputFormat::pdf:
+            writeVector(VectorFormat::pdf, canvas, draw, fileDescriptor);
+            return;
+        case OutputFormat::svg:
+            writeVector(VectorFormat::svg, canvas, draw, fileDescriptor);
+            return;
+    }
+}
+
+int failWith(std::string_view programName, std::string_view subject, std::string_view problem) {
+    std::cerr << programName << ": " << subject << ": " << problem << "\n";
+    return exitFailure;
+}
+
+}  // namespace
+
+int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocation) {
+    const std::string_view program = invocation.programName;
+    auto* controller = dynamic_cast<ViewController*>(&principal);
+    auto* previewing = dynamic_cast<PreviewingController*>(&principal);
+    if (controller == nullptr || previewing == nullptr) {
+        return failWith(program, invocation.description.principalClass, "shows no previews");
+    }
+
+    std::variant<PreviewCommand, Information> parsed;
+    try {
+        parsed = parseCommand(invocation.arguments);
+    } catch (const UsageError& error) {
+        return reportUsageError(program, error.what(), usage);
+    }
+    if (const auto* information = std::get_if<Information>(&parsed)) {
+        if (*information == Information::help) {
+            std::cout << "Usage: " << program << " " << usage << "\n" << helpText;
+        } else {
+            std::cout << program << " " << invocation.description.version << "\n";
+        }
+        return exitSuccess;
+    }
+    const PreviewCommand& command = std::get<PreviewCommand>(parsed);
+
+    // The host loads the view first: its preferred content size is the size of the output.
+    const std::shared_ptr<View> view = controller->view();
+    if (!view) return failWith(program, invocation.description.principalClass, "has no view");
+    const Size size = controller->preferredContentSize();
+    if (!fitsInPixels(size, command)) {
+        return reportUsageError(program,
+                                "the preview would be more than " +
+                                    std::to_string(maxPreviewPixels) + " pixels wide or high",
+                                usage);
+    }
+
+    std::optional<AtomicOutputFile> output;
+    try {
+        output.emplace(FileUrl::fromPath(command.output));
+    } catch (const std::system_error& error) {
+        reportError(program, command.output, error);
+        return exitFailure;
+    }
+
+    if (const std::optional<std::system_error> error =
+            requestPreview(*previewing, FileUrl::fromPathOrUri(command.input))) {
+        reportError(program, command.input, *error);
+        return exitFailure;
+    }
+
+    try {
+        writePreview(*view, {size, command.scale, command.appearance}, command.format,
+                     output->fileDescriptor());
+        output->commit();
+    } catch (const std::system_error& error) {
+        reportError(program, command.output, error);
+        return exitFailure;
+    }
+    return exitSuccess;
+}
+
+}  // namespace platform
