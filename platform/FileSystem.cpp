@@ -27,9 +27,13 @@ private:
 
 [[noreturn]] void throwFromErrno() { throwCocoaError(cocoaErrorFromErrno(errno)); }
 
+// No file name holds a NUL byte; the kernel would see only the part before it, another item.
+bool holdsNul(const FileUrl& url) { return url.path().find('\0') != std::string::npos; }
+
 }  // namespace
 
 std::optional<std::int64_t> fileSize(const FileUrl& url) {
+    if (holdsNul(url)) throwCocoaError(CocoaError::fileReadNoSuchFile);
     struct stat status {};
     if (::stat(url.path().c_str(), &status) != 0) throwFromErrno();
     if (!S_ISREG(status.st_mode)) return std::nullopt;
@@ -37,6 +41,7 @@ std::optional<std::int64_t> fileSize(const FileUrl& url) {
 }
 
 ByteBuffer readFile(const FileUrl& url, std::int64_t atMost) {
+    if (holdsNul(url)) throwCocoaError(CocoaError::fileReadNoSuchFile);
     // O_NONBLOCK: if the item was swapped for a FIFO since its size was asked, opening it must
     // not wait for a writer.
     FileDescriptor file(::open(url.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -63,7 +68,7 @@ ByteBuffer readFile(const FileUrl& url, std::int64_t atMost) {
 
 bool fileExists(const FileUrl& url) {
     struct stat status {};
-    return ::stat(url.path().c_str(), &status) == 0;
+    return !holdsNul(url) && ::stat(url.path().c_str(), &status) == 0;
 }
 
 }  // namespace platform

@@ -110,7 +110,8 @@ FileUrl FileUrl::resolvingSymlinksInPath() const {
         }
         const std::string current = joined(resolved);
         struct stat status {};
-        if (::lstat(current.c_str(), &status) != 0) {
+        // A NUL byte would hide the rest of the name from lstat: such a name exists nowhere.
+        if (current.find('\0') != std::string::npos || ::lstat(current.c_str(), &status) != 0) {
             missingDepth = 1;
             continue;
         }

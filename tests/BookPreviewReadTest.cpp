@@ -230,6 +230,12 @@ INSTANTIATE_TEST_SUITE_P(
                   corrupt},
         FatalCase{"BookFileLinkOut",
                   [](auto& b) { b.symlink("book.json", "../Outside/book.json"); }, corrupt},
+        // The kernel would read "book.json", which is not the file named.
+        FatalCase{"BookFileNameWithNul",
+                  [](auto& b) {
+                      b.manifest = manifestOf("book.json\\u0000.txt", "styles.css", "assets");
+                  },
+                  noSuchFile},
         FatalCase{"BookFileIsRoot",
                   [](auto& b) { b.manifest = manifestOf("", "styles.css", "assets"); }, corrupt},
         FatalCase{"StylesFileAbsolute",
@@ -509,6 +515,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FilenameAbsolute",
              [](auto& b) {
                  b.book = bookWithAssets(R"([{"id": "cover", "filename": "/cover.png"}])");
+             }},
+        Case{"FilenameWithNul",
+             [](auto& b) {
+                 b.book = bookWithAssets(R"([{"id": "cover", "filename": "cover.png\u0000"}])");
              }},
         Case{"FilenameIsAssetsDir",
              [](auto& b) { b.book = bookWithAssets(R"([{"id": "cover", "filename": "."}])"); }},

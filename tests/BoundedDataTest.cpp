@@ -86,6 +86,10 @@ TEST_F(BoundedDataTest, MissingItemGivesTheSizeQueryError) {
                        CocoaError::fileReadNoSuchFile);
     EXPECT_COCOA_ERROR(BookPreview::boundedData(url("file/below"), 100),
                        CocoaError::fileReadNoSuchFile);
+    // Not "file": a name with a NUL byte names nothing.
+    EXPECT_COCOA_ERROR(BookPreview::boundedData(url(std::string("file\0.txt", 9)), 100),
+                       CocoaError::fileReadNoSuchFile);
+    EXPECT_TRUE(BookPreview::stylesData(url(std::string("file\0", 5)))->empty());
 }
 
 TEST_F(BoundedDataTest, LinkLoopFailsWithoutHanging) {

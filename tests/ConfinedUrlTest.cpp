@@ -13,9 +13,10 @@ namespace {
 
 using model::BookPreview;
 using platform::FileUrl;
+using namespace std::string_literals;
 
 struct Case {
-    const char* relative;
+    std::string relative;
     // Relative to the root; nothing when the path must be refused.
     std::optional<std::string> expected;
 };
@@ -82,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"sibling/x", std::nullopt}, Case{"dangling", std::nullopt},
                     Case{"hop/x", std::nullopt}, Case{"hopInside/x", "d/x"},
                     // A loop resolves no further; it stays inside, and reading it fails.
-                    Case{"loop", "loop"}, Case{"ping/x", "ping/x"}));
+                    Case{"loop", "loop"}, Case{"ping/x", "ping/x"},
+                    // No name holds a NUL byte, so nothing is followed for one.
+                    Case{"in\0/x"s, "in\0/x"s}));
 
 TEST(ConfinedUrlRoot, FileSystemRootAcceptsNothing) {
     const FileUrl root = FileUrl::fromPath("/");
