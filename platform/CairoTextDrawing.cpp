@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/GlyphCoverage.h"
 #include "platform/internal/CairoGraphicsContext.h"
 
 namespace platform {
@@ -116,6 +117,16 @@ void CairoGraphicsContext::drawString(std::string_view text, const Rect& rect,
         pango_cairo_show_layout_line(cairo_, pango_layout_iter_get_line_readonly(line.get()));
     } while (pango_layout_iter_next_line(line.get()));
     cairo_restore(cairo_);
+}
+
+int missingGlyphCount(std::string_view text, const Font& font) {
+    const std::unique_ptr<PangoContext, GObjectRelease> context(
+        pango_font_map_create_context(pango_cairo_font_map_get_default()));
+    const std::unique_ptr<PangoLayout, GObjectRelease> layout(pango_layout_new(context.get()));
+    pango_layout_set_font_description(layout.get(), fontDescription(font).get());
+    const std::string valid = validUtf8(text);
+    pango_layout_set_text(layout.get(), valid.data(), static_cast<int>(valid.size()));
+    return pango_layout_get_unknown_glyphs_count(layout.get());
 }
 
 }  // namespace platform

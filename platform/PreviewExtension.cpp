@@ -14,6 +14,7 @@
 #include "platform/ExtensionPoint.h"
 #include "platform/QuickLookUI.h"
 #include "platform/Rendering.h"
+#include "platform/Sandbox.h"
 #include "platform/ViewController.h"
 
 namespace platform {
@@ -189,8 +190,19 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
         return exitFailure;
     }
 
-    if (const std::optional<std::system_error> error =
-            requestPreview(*previewing, FileUrl::fromPathOrUri(command.input))) {
+    // The request is parsed and the output open, and nothing of the document has been read yet:
+    // from here on the process reads the document, its resources and the fonts, and renames its
+    // temporary file in the output's directory.
+    const FileUrl document = FileUrl::fromPathOrUri(command.input);
+    try {
+        enterSandbox(
+            SandboxAccess::forRequest(document, invocation.resources, output->directory()));
+    } catch (const std::system_error& error) {
+        reportError(program, command.input, error);
+        return exitFailure;
+    }
+
+    if (const std::optional<std::system_error> error = requestPreview(*previewing, document)) {
         reportError(program, command.input, *error);
         return exitFailure;
     }
