@@ -7,23 +7,10 @@
 #include <cerrno>
 
 #include "platform/CocoaError.h"
+#include "platform/internal/FileDescriptor.h"
 
 namespace platform {
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void throwFromErrno() { throwCocoaError(cocoaErrorFromErrno(errno)); }
 

@@ -11,6 +11,7 @@
 #include "platform/ExtensionPoint.h"
 #include "platform/QuickLookThumbnailing.h"
 #include "platform/Rendering.h"
+#include "platform/Sandbox.h"
 
 namespace platform {
 namespace {
@@ -155,9 +156,16 @@ int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocat
     const CommandLineRequest request(FileUrl::fromPathOrUri(command.input), command.maximumSize,
                                      command.scale);
 
-    // The sandbox belongs here: the request is parsed and the output open, and nothing of the
-    // document has been read yet. From here on the process needs to read the document, its
-    // resources and the fonts, and to rename its temporary file in the output's directory.
+    // The request is parsed and the output open, and nothing of the document has been read yet:
+    // from here on the process reads the document, its resources and the fonts, and renames its
+    // temporary file in the output's directory.
+    try {
+        enterSandbox(SandboxAccess::forRequest(request.fileURL(), invocation.resources,
+                                               output->directory()));
+    } catch (const std::system_error& error) {
+        reportError(program, command.input, error);
+        return exitFailure;
+    }
 
     const Answer answer = requestThumbnail(*provider, request);
     if (answer.error) {

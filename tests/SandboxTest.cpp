@@ -18,10 +18,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/Sandbox.h"
+#include "support/BookPackageBuilder.h"
 #include "support/ChildProcess.h"
 #include "support/TemporaryDirectory.h"
 
@@ -31,6 +33,7 @@ using platform::Confinement;
 using platform::FileUrl;
 using platform::SandboxAccess;
 using testing_support::inChild;
+using testing_support::Landlock;
 
 int landlockAbi() {
     const long abi =
@@ -250,6 +253,74 @@ TEST_F(SandboxTest, RunsUnrestrictedWhereTheKernelHasNoLandlock) {
         return openRefusal(path("outside/secret"), O_RDONLY);
     });
     EXPECT_EQ(result, 0);
+}
+
+// Every entry below a directory, the directory included, with its type, size and modification
+// time, links not followed.
+std::map<std::string, std::string> treeOf(const std::filesystem::path& root) {
+    std::map<std::string, std::string> entries;
+    const auto note = [&](const std::filesystem::path& path) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0)
+            throw std::system_error(errno, std::generic_category());
+        entries[path.lexically_relative(root).string()] =
+            std::to_string(status.st_mode) + " " + std::to_string(status.st_size) + " " +
+            std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+    };
+    note(root);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        note(entry.path());
+    return entries;
+}
+
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Both programs as a host runs them: sandboxed, they draw exactly what they draw where the kernel
+// has no Landlock (text included, so fonts load), say nothing, and leave the package as it was.
+TEST(SandboxedProgramsTest, DrawAsWithoutASandboxAndLeaveThePackageAsItWas) {
+    if (landlockAbi() < 1) GTEST_SKIP() << "this kernel has no Landlock";
+    const testing_support::TemporaryDirectory packages;
+    testing_support::BookPackageBuilder withCover;
+    withCover.name = "Cover.kbook";
+    withCover.symlink("book-link.json", "book.json");
+    testing_support::BookPackageBuilder drawnCover;
+    drawnCover.name = "Drawn.kbook";
+    drawnCover.cover = std::nullopt;
+    const std::vector<std::string> packagePaths{withCover.write(packages).string(),
+                                                drawnCover.write(packages).string()};
+    const std::map<std::string, std::string> before = treeOf(packages.path());
+
+    struct Program {
+        const char* path;
+        std::vector<std::string> options;
+    };
+    const Program programs[] = {{KESTRIN_THUMBNAIL_PROGRAM, {"-s", "256"}},
+                                {KESTRIN_PREVIEW_PROGRAM, {}}};
+    for (const Program& program : programs) {
+        for (const std::string& package : packagePaths) {
+            SCOPED_TRACE(std::string(program.path) + " " + package);
+            std::string drawn[2];
+            for (const Landlock landlock : {Landlock::present, Landlock::hidden}) {
+                const testing_support::TemporaryDirectory outputs;
+                const std::filesystem::path output = outputs.path() / "out.png";
+                std::vector<std::string> arguments = program.options;
+                arguments.insert(arguments.end(), {package, output.string()});
+                const testing_support::ProgramRun run =
+                    testing_support::runProgram(program.path, arguments, landlock);
+                EXPECT_EQ(run.status, 0);
+                EXPECT_EQ(run.output, "");
+                EXPECT_EQ(treeOf(outputs.path()).size(), 2u)
+                    << "the output directory holds more than the output";
+                drawn[landlock == Landlock::present ? 0 : 1] = contentsOf(output);
+            }
+            EXPECT_FALSE(drawn[0].empty());
+            EXPECT_TRUE(drawn[0] == drawn[1]) << "the sandbox changed what was drawn";
+        }
+    }
+    EXPECT_EQ(treeOf(packages.path()), before);
 }
 
 }  // namespace

@@ -1,0 +1,458 @@
+// make-worst-cases DIR: writes book packages at the edges of what the limits allow, one per case,
+// for bench/worst_cases.sh: covers of extreme pixel size in every format the decoder takes, each
+// padded to the 25 MiB cover limit; 64 MiB book files nested as deep as the parser goes or made of
+// nothing but numbers; and entries of the wrong kind (a FIFO manifest, a device cover, a styles
+// directory). The images are of one colour, so they are written without encoding any pixels.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <zlib.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "model/BookPreview.h"
+#include "model/PackageLimits.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::string;
+
+void littleEndian(Bytes& out, std::uint64_t value, int bytes) {
+    for (int index = 0; index < bytes; ++index)
+        out += static_cast<char>(value >> (8 * index) & 0xFF);
+}
+
+void bigEndian(Bytes& out, std::uint64_t value, int bytes) {
+    for (int index = bytes - 1; index >= 0; --index)
+        out += static_cast<char>(value >> (8 * index) & 0xFF);
+}
+
+// Raw deflate of `count` zero bytes ending in a full flush, so that copies of it can follow one
+// another; `finish` ends the stream instead.
+Bytes deflateZeros(std::size_t count, bool finish) {
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("zlib");
+    const Bytes zeros(count, '\0');
+    Bytes out(deflateBound(&stream, count) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    stream.avail_in = static_cast<uInt>(count);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, finish ? Z_FINISH : Z_FULL_FLUSH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// A zlib stream of `count` zero bytes, made of copies of one compressed mebibyte: some gigabytes
+// of image data are written in a moment.
+Bytes zlibOfZeros(std::uint64_t count) {
+    constexpr std::size_t chunk = 1 << 20;
+    const Bytes block = deflateZeros(chunk, false);
+    Bytes out = "\x78\xDA";
+    for (std::uint64_t done = 0; done + chunk <= count; done += chunk) out += block;
+    out += deflateZeros(count % chunk, true);
+    bigEndian(out, (count % 65521) << 16 | 1, 4);  // Adler-32 of zero bytes
+    return out;
+}
+
+void pngChunk(Bytes& out, std::string_view type, std::string_view data) {
+    bigEndian(out, data.size(), 4);
+    const std::size_t start = out.size();
+    out += type;
+    out += data;
+    const auto* typeAndData = reinterpret_cast<const Bytef*>(out.data() + start);
+    bigEndian(out, crc32(0, typeAndData, static_cast<uInt>(out.size() - start)), 4);
+}
+
+// Colour types: 0 grey, 2 RGB, 4 grey and alpha, 6 RGBA.
+Bytes png(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType,
+          bool interlaced) {
+    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    const auto rowBytes = [&](std::uint64_t pixels) {
+        return (pixels * channels * bitDepth + 7) / 8;
+    };
+    std::uint64_t rawSize = 0;
+    if (interlaced) {
+        constexpr std::array<std::array<std::uint32_t, 4>, 7> passes{{{0, 0, 8, 8},
+                                                                      {4, 0, 8, 8},
+                                                                      {0, 4, 4, 8},
+                                                                      {2, 0, 4, 4},
+                                                                      {0, 2, 2, 4},
+                                                                      {1, 0, 2, 2},
+                                                                      {0, 1, 1, 2}}};
+        for (const auto& [x, y, stepX, stepY] : passes) {
+            const std::uint64_t columns = width > x ? (width - x + stepX - 1) / stepX : 0;
+            const std::uint64_t rows = height > y ? (height - y + stepY - 1) / stepY : 0;
+            if (columns > 0) rawSize += rows * (1 + rowBytes(columns));
+        }
+    } else {
+        rawSize = height * (1 + rowBytes(width));
+    }
+    Bytes out = "\x89PNG\r\n\x1A\n";
+    Bytes header;
+    bigEndian(header, width, 4);
+    bigEndian(header, height, 4);
+    header += {static_cast<char>(bitDepth), static_cast<char>(colourType), 0, 0,
+               static_cast<char>(interlaced)};
+    pngChunk(out, "IHDR", header);
+    const Bytes data = zlibOfZeros(rawSize);
+    for (std::size_t offset = 0; offset < data.size(); offset += 1 << 20) {
+        pngChunk(out, "IDAT", std::string_view(data).substr(offset, 1 << 20));
+    }
+    pngChunk(out, "IEND", "");
+    return out;
+}
+
+void jpegSegment(Bytes& out, int marker, std::string_view data) {
+    out += {'\xFF', static_cast<char>(marker)};
+    bigEndian(out, data.size() + 2, 2);
+    out += data;
+}
+
+// Grey, every block of one level. Both Huffman tables hold one code, "0": a block costs two bits
+// (DC difference 0, end of block), and the one scan of a progressive image (DC only) one bit.
+Bytes jpeg(std::uint16_t width, std::uint16_t height, bool progressive) {
+    Bytes out = "\xFF\xD8";
+    jpegSegment(out, 0xDB, Bytes(1, '\0') + Bytes(64, '\1'));
+    Bytes frame = "\x08";
+    bigEndian(frame, height, 2);
+    bigEndian(frame, width, 2);
+    frame += Bytes("\x01\x01\x11\x00", 4);
+    jpegSegment(out, progressive ? 0xC2 : 0xC0, frame);
+    const Bytes oneCode = Bytes("\x01", 1) + Bytes(15, '\0') + Bytes(1, '\0');
+    jpegSegment(out, 0xC4, Bytes(1, '\x00') + oneCode);
+    jpegSegment(out, 0xC4, Bytes(1, '\x10') + oneCode);
+    jpegSegment(
+        out, 0xDA,
+        progressive ? Bytes("\x01\x01\x00\x00\x00\x00", 6) : Bytes("\x01\x01\x00\x00\x3F\x00", 6));
+    const std::uint64_t blocks = std::uint64_t{(width + 7u) / 8u} * ((height + 7u) / 8u);
+    const std::uint64_t bits = blocks * (progressive ? 1 : 2);
+    out += Bytes(bits / 8, '\0');
+    if (bits % 8 != 0) out += static_cast<char>(0xFF >> (bits % 8));  // padded with ones
+    out += "\xFF\xD9";
+    return out;
+}
+
+// LZW of `count` pixels of colour 0 with a minimum code size of 2. On one colour LZW's table
+// holds runs of every length up to the longest, so each code is the longest run that fits.
+Bytes gifPixels(std::uint64_t count) {
+    constexpr std::uint32_t clear = 4, end = 5, first = 6, tableSize = 4096;
+    Bytes packed;
+    std::uint32_t bitBuffer = 0, bitCount = 0, width = 3;
+    const auto emit = [&](std::uint32_t code) {
+        bitBuffer |= code << bitCount;
+        bitCount += width;
+        for (; bitCount >= 8; bitCount -= 8, bitBuffer >>= 8)
+            packed += static_cast<char>(bitBuffer & 0xFF);
+    };
+    emit(clear);
+    std::uint32_t encoderNext = first, decoderNext = first;
+    for (bool firstCode = true; count > 0; firstCode = false) {
+        const std::uint64_t length = std::min<std::uint64_t>(1 + encoderNext - first, count);
+        emit(length == 1 ? 0 : first + static_cast<std::uint32_t>(length) - 2);
+        count -= length;
+        if (encoderNext < tableSize) ++encoderNext;
+        // The decoder adds an entry for every code but the first, one entry behind the encoder,
+        // and widens its codes when its table reaches the next power of two.
+        if (!firstCode && decoderNext < tableSize) ++decoderNext;
+        if (decoderNext == (1u << width) && width < 12) ++width;
+    }
+    emit(end);
+    if (bitCount > 0) packed += static_cast<char>(bitBuffer & 0xFF);
+    Bytes blocks = "\x02";
+    for (std::size_t offset = 0; offset < packed.size(); offset += 255) {
+        const std::string_view block = std::string_view(packed).substr(offset, 255);
+        blocks += static_cast<char>(block.size());
+        blocks += block;
+    }
+    return blocks + Bytes(1, '\0');
+}
+
+Bytes gif(std::uint16_t width, std::uint16_t height, std::uint32_t frames) {
+    Bytes out = "GIF89a";
+    littleEndian(out, width, 2);
+    littleEndian(out, height, 2);
+    out += Bytes("\x80\x00\x00\x20\x40\x60\xFF\xFF\xFF", 9);
+    if (frames > 1) out += Bytes("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    const Bytes pixels = gifPixels(std::uint64_t{width} * height);
+    for (std::uint32_t frame = 0; frame < frames; ++frame) {
+        out += Bytes("\x21\xF9\x04\x00\x0A\x00\x00\x00\x2C\x00\x00\x00\x00", 13);
+        littleEndian(out, width, 2);
+        littleEndian(out, height, 2);
+        out += '\0';
+        out += pixels;
+    }
+    return out + ";";
+}
+
+// 8-bit RLE: runs of 255 pixels; `filled` false ends the bitmap at once, leaving it blank.
+Bytes bmpRle8(std::uint32_t width, std::uint32_t height, bool filled) {
+    Bytes data;
+    for (std::uint32_t row = 0; filled && row < height; ++row) {
+        for (std::uint32_t done = 0; done < width; done += 255)
+            data += {static_cast<char>(std::min(255u, width - done)), 0};
+        data += Bytes(2, '\0');
+    }
+    data += Bytes("\x00\x01", 2);
+    Bytes out = "BM";
+    littleEndian(out, 14 + 40 + 8 + data.size(), 4);
+    littleEndian(out, 0, 4);
+    littleEndian(out, 14 + 40 + 8, 4);
+    for (const std::uint64_t field : {40u, width, height}) littleEndian(out, field, 4);
+    littleEndian(out, 1, 2);
+    littleEndian(out, 8, 2);
+    for (const std::uint64_t field :
+         std::initializer_list<std::uint64_t>{1, data.size(), 2835, 2835, 2, 0}) {
+        littleEndian(out, field, 4);
+    }
+    return out + Bytes("\x20\x40\x60\x00\xFF\xFF\xFF\x00", 8) + data;
+}
+
+// Grey, one strip, deflate; `filled` false gives the strip a few bytes only.
+Bytes tiff(std::uint32_t width, std::uint32_t height, bool filled) {
+    const Bytes strip = filled ? zlibOfZeros(std::uint64_t{width} * height) : zlibOfZeros(64);
+    const std::array<std::array<std::uint32_t, 3>, 9> entries{{
+        {256, 4, width},
+        {257, 4, height},
+        {258, 3, 8},
+        {259, 3, 8},
+        {262, 3, 1},
+        {273, 4, 8 + 2 + 9 * 12 + 4},
+        {277, 3, 1},
+        {278, 4, height},
+        {279, 4, static_cast<std::uint32_t>(strip.size())},
+    }};
+    Bytes out = "II*";
+    out += '\0';
+    littleEndian(out, 8, 4);
+    littleEndian(out, entries.size(), 2);
+    for (const auto& [tag, type, value] : entries) {
+        littleEndian(out, tag, 2);
+        littleEndian(out, type, 2);
+        littleEndian(out, 1, 4);
+        littleEndian(out, value, 4);
+    }
+    littleEndian(out, 0, 4);
+    return out + strip;
+}
+
+class BitWriter {
+  public:
+    void put(std::uint32_t value, int bits) {
+        for (int index = 0; index < bits; ++index) {
+            if (count_ % 8 == 0) bytes_ += '\0';
+            bytes_.back() =
+                static_cast<char>(bytes_.back() | ((value >> index & 1) << (count_ % 8)));
+            ++count_;
+        }
+    }
+    const Bytes& bytes() const { return bytes_; }
+
+  private:
+    Bytes bytes_;
+    std::size_t count_ = 0;
+};
+
+void riffChunk(Bytes& out, std::string_view type, std::string_view data) {
+    out += type;
+    littleEndian(out, data.size(), 4);
+    out += data;
+    if (data.size() % 2 != 0) out += '\0';
+}
+
+// Lossless, opaque black: each of the five prefix codes has a single symbol, so no pixel costs
+// a bit.
+Bytes vp8l(std::uint32_t width, std::uint32_t height) {
+    BitWriter bits;
+    bits.put(0x2F, 8);
+    bits.put(width - 1, 14);
+    bits.put(height - 1, 14);
+    bits.put(0, 1);  // no alpha
+    bits.put(0, 3);  // version
+    bits.put(0, 1);  // no transform
+    bits.put(0, 1);  // no colour cache
+    bits.put(0, 1);  // no meta prefix codes
+    for (const std::uint32_t symbol :
+         {0u, 0u, 0u, 255u, 0u}) {  // green, red, blue, alpha, distance
+        bits.put(1, 1);             // simple code
+        bits.put(0, 1);             // of one symbol
+        bits.put(symbol > 1, 1);
+        bits.put(symbol, symbol > 1 ? 8 : 1);
+    }
+    Bytes chunk;
+    riffChunk(chunk, "VP8L", bits.bytes());
+    return chunk;
+}
+
+Bytes riff(const Bytes& chunks) {
+    Bytes out = "RIFF";
+    littleEndian(out, 4 + chunks.size(), 4);
+    return out + "WEBP" + chunks;
+}
+
+Bytes webpAnimation(std::uint32_t width, std::uint32_t height, std::uint32_t frames) {
+    Bytes chunks;
+    Bytes header(1, '\x02');  // animated
+    header += Bytes(3, '\0');
+    littleEndian(header, width - 1, 3);
+    littleEndian(header, height - 1, 3);
+    riffChunk(chunks, "VP8X", header);
+    riffChunk(chunks, "ANIM", Bytes(6, '\0'));
+    Bytes frame;
+    littleEndian(frame, 0, 6);
+    littleEndian(frame, width - 1, 3);
+    littleEndian(frame, height - 1, 3);
+    littleEndian(frame, 100, 3);
+    frame += '\0';
+    frame += vp8l(width, height);
+    for (std::uint32_t index = 0; index < frames; ++index) riffChunk(chunks, "ANMF", frame);
+    return riff(chunks);
+}
+
+// `entries` directory entries of 256 x 256 pixels, all naming the same 32-bit image.
+Bytes ico(std::uint16_t entries) {
+    Bytes image;
+    for (const std::uint64_t field : {40u, 256u, 512u}) littleEndian(image, field, 4);
+    littleEndian(image, 1, 2);
+    littleEndian(image, 32, 2);
+    for (int field = 0; field < 6; ++field) littleEndian(image, 0, 4);
+    image += Bytes(256 * 256 * 4 + 256 * 32, '\0');
+    Bytes out;
+    littleEndian(out, 0, 2);
+    littleEndian(out, 1, 2);
+    littleEndian(out, entries, 2);
+    const std::uint64_t offset = 6 + 16 * std::uint64_t{entries};
+    for (std::uint32_t entry = 0; entry < entries; ++entry) {
+        out += Bytes(4, '\0');
+        littleEndian(out, 1, 2);
+        littleEndian(out, 32, 2);
+        littleEndian(out, image.size(), 4);
+        littleEndian(out, offset, 4);
+    }
+    return out + image;
+}
+
+// Zero bytes after the image up to the cover limit: the decoders must not mind them.
+Bytes padded(Bytes image) {
+    if (image.size() > static_cast<std::size_t>(model::limits::coverImage)) {
+        throw std::runtime_error("an image over the cover limit");
+    }
+    image.resize(model::limits::coverImage, '\0');
+    return image;
+}
+
+void writeFile(const fs::path& path, std::string_view contents) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string digestOf(std::string_view bytes) {
+    return model::BookPreview::digest(std::as_bytes(std::span(bytes.data(), bytes.size())));
+}
+
+constexpr std::string_view manifest =
+    R"({"version": "1", "bookFile": "book.json", "stylesFile": "styles.css", "assetsDir": "assets"})";
+
+// A sound package with a fresh preview cache; the caller then puts the case in place.
+fs::path package(const fs::path& into, const std::string& name, std::string_view book) {
+    const fs::path root = into / (name + ".kbook");
+    fs::remove_all(root);
+    writeFile(root / "manifest.json", manifest);
+    writeFile(root / "book.json", book);
+    writeFile(root / "styles.css", "p {}");
+    writeFile(root / ".kestrin-preview.json", R"({"version": 1, "source": {"bookHash": ")" +
+                                                  digestOf(book) + R"(", "stylesHash": ")" +
+                                                  digestOf("p {}") + R"("}, "pageCount": 7})");
+    return root;
+}
+
+constexpr std::string_view coverBook =
+    R"({"metadata": {"title": "Worst cover", "coverImageAssetId": "c"}, "assets": [{"id": "c", "filename": "cover"}]})";
+
+// A book file of exactly the book limit: `head`, then `item` and `separator` as often as they
+// fit, then `tail`, with blanks making up the rest.
+Bytes filledBook(std::string_view head, std::string_view item, std::string_view separator,
+                 std::string_view tail) {
+    const std::size_t size = model::limits::bookFile;
+    Bytes book(head);
+    book.reserve(size);
+    while (book.size() + separator.size() + item.size() + tail.size() <= size) {
+        if (book.size() > head.size()) book += separator;
+        book += item;
+    }
+    book += tail;
+    book.resize(size, ' ');
+    return book;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: make-worst-cases DIR\n";
+        return 2;
+    }
+    const fs::path into = argv[1];
+    const auto cover = [&](const std::string& name, const Bytes& image) {
+        writeFile(package(into, "cover-" + name, coverBook) / "assets/cover", padded(image));
+    };
+    cover("png-rgba16-32768x32768", png(32768, 32768, 16, 6, false));
+    cover("png-interlaced-rgba8-32768x32768", png(32768, 32768, 8, 6, true));
+    cover("png-grey1-1048576x1024", png(1 << 20, 1024, 1, 0, false));
+    cover("png-grey1-400000x400000", png(400000, 400000, 1, 0, false));
+    cover("jpeg-32768x32768", jpeg(32768, 32768, false));
+    cover("jpeg-progressive-32768x32768", jpeg(32768, 32768, true));
+    cover("jpeg-65535x65535", jpeg(65535, 65535, false));
+    cover("gif-4096x4096-2000-frames", gif(4096, 4096, 2000));
+    cover("gif-65535x65535", gif(65535, 65535, 1));
+    cover("webp-16384x16384", riff(vp8l(16384, 16384)));
+    cover("webp-animated-4096x4096-100000-frames", webpAnimation(4096, 4096, 100000));
+    cover("webp-animated-128x128-1000-frames", webpAnimation(128, 128, 1000));
+    cover("bmp-rle8-4096x4096", bmpRle8(4096, 4096, true));
+    cover("bmp-rle8-2147483647x2147483647", bmpRle8(0x7FFFFFFF, 0x7FFFFFFF, false));
+    cover("tiff-4096x4096", tiff(4096, 4096, true));
+    cover("tiff-4294967295x4294967295", tiff(0xFFFFFFFF, 0xFFFFFFFF, false));
+    cover("ico-256x256-65535-entries", ico(65535));
+
+    const Bytes atTheLimit =
+        Bytes(510, '[') + Bytes(510, ']');  // inside an object and an array: 512 levels
+    const Bytes unclosedHead = R"({"metadata": {}, "assets": )";
+    package(into, "book-deep-unclosed",
+            unclosedHead + Bytes(model::limits::bookFile - unclosedHead.size(), '['));
+    package(into, "book-deep-kept",
+            filledBook(R"({"metadata": {"title": "Deep"}, "assets": [)", atTheLimit, ",", "]}"));
+    package(into, "book-deep-dropped",
+            filledBook(R"({"metadata": {"title": "Deep"}, "chapters": [)", atTheLimit, ",", "]}"));
+    package(into, "book-numbers-kept",
+            filledBook(R"({"metadata": {"title": "Numbers"}, "assets": [)", "0", ",", "]}"));
+    package(into, "book-numbers-only", filledBook("[", "-1.5e300", ",", "]"));
+    package(into, "book-one-long-number", filledBook(R"({"metadata": {"n": 1)", "0", "", "}}"));
+
+    const fs::path fifo = package(into, "manifest-fifo", coverBook);
+    fs::remove(fifo / "manifest.json");
+    if (::mkfifo((fifo / "manifest.json").c_str(), 0644) != 0) throw std::runtime_error("mkfifo");
+    const fs::path device = package(into, "cover-device", coverBook);
+    fs::create_directory(device / "assets");
+    if (::mknod((device / "assets/cover").c_str(), S_IFCHR | 0644, makedev(1, 5)) != 0) {
+        std::cerr << "make-worst-cases: no device cover (" << std::generic_category().message(errno)
+                  << ")\n";
+        fs::remove_all(device);
+    }
+    const fs::path styles = package(into, "styles-directory", coverBook);
+    fs::remove(styles / "styles.css");
+    fs::create_directory(styles / "styles.css");
+    return 0;
+}
