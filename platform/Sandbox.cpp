@@ -93,6 +93,27 @@ void allow(const FileDescriptor& ruleset, std::uint64_t handled, const FileUrl& 
     }
 }
 
+// What drawing reads besides the document and the bundle, each on first use.
+constexpr const char* systemData[] = {
+    // Libraries, image loader modules and their cache, locale data.
+    "/usr/lib",
+    "/lib",
+    "/etc/ld.so.cache",
+    // Fonts and their configuration; conf.d links into /usr/share/fontconfig.
+    "/usr/share/fonts",
+    "/usr/local/share/fonts",
+    "/etc/fonts",
+    "/usr/share/fontconfig",
+    "/var/cache/fontconfig",
+    // The MIME database, by which the image loaders recognise a format.
+    "/usr/share/mime",
+    // libcrypto's configuration; the local time zone, in which a PDF is dated.
+    "/usr/lib/ssl/openssl.cnf",
+    "/etc/localtime",
+    // The process's own maps and threads, which the C library and sanitizers read.
+    "/proc/self",
+};
+
 std::string environmentOr(const char* name, const std::string& fallback) {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] == '/' ? std::string(value) : fallback;
@@ -115,18 +136,7 @@ std::vector<FileUrl> userFontLocations() {
 SandboxAccess SandboxAccess::forRequest(const FileUrl& document, const FileUrl& resources,
                                         std::optional<FileUrl> outputDirectory) {
     SandboxAccess access{{document, resources}, std::move(outputDirectory)};
-    for (const char* path :
-         {// Libraries, image loader modules and their cache, locale data: loaded on first use.
-          "/usr/lib", "/lib", "/etc/ld.so.cache",
-          // Fonts and their configuration; conf.d links into /usr/share/fontconfig.
-          "/usr/share/fonts", "/usr/local/share/fonts", "/etc/fonts", "/usr/share/fontconfig",
-          "/var/cache/fontconfig",
-          // The MIME database, by which the image loaders recognise a format.
-          "/usr/share/mime",
-          // The process's own maps and threads, which the C library and sanitizers read.
-          "/proc/self"}) {
-        access.readable.push_back(FileUrl::fromPath(path));
-    }
+    for (const char* path : systemData) access.readable.push_back(FileUrl::fromPath(path));
     for (FileUrl& location : userFontLocations()) access.readable.push_back(std::move(location));
     return access;
 }
