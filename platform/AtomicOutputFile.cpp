@@ -17,9 +17,10 @@ constexpr int namingAttempts = 100;
 }  // namespace
 
 AtomicOutputFile::AtomicOutputFile(const FileUrl& output) : output_(output) {
-    const std::string prefix =
-        directory().appendingPathComponent("." + output_.lastPathComponent()).path() + "." +
-        std::to_string(::getpid()) + ".";
+    // A hidden name beside the output: ".NAME.PID.ATTEMPT.tmp".
+    std::string prefix = directory().path();
+    prefix.append("/.").append(output_.lastPathComponent());
+    prefix.append(".").append(std::to_string(::getpid())).append(".");
     for (int attempt = 0; attempt < namingAttempts; ++attempt) {
         temporaryPath_ = prefix + std::to_string(attempt) + ".tmp";
         // 0666 less the umask: the permissions any newly written file gets.

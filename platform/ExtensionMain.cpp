@@ -44,8 +44,7 @@ int reportBundleError(std::string_view programName, const FileUrl& resources,
 int extensionMain(int argc, char** argv, std::span<const PrincipalClass> classes) {
     const std::string programName = programNameOf(argc, argv);
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
-    const FileUrl resources =
-        Bundle::resourceDirectoryOf(FileUrl::fromPath("/proc/self/exe").resolvingSymlinksInPath());
+    const FileUrl resources = Bundle::mainResourceURL();
 
     std::optional<BundleDescription> description;
     try {

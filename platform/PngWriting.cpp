@@ -16,9 +16,12 @@
 namespace platform {
 namespace {
 
-// Fast compression: a filter that suits drawn pictures, and zlib's quickest level.
+// Fast compression with little memory: fresh memory costs more here than the few per cent of file
+// size that zlib's larger tables and window would save on pictures of thumbnail size.
 constexpr int compressionLevel = 1;
-constexpr int rowFilter = PNG_FILTER_SUB;
+constexpr int compressionMemoryLevel = 4;
+constexpr int compressionWindowBits = 12;
+constexpr int rowFilter = PNG_FILTER_UP;
 
 struct PngOutput {
     int fileDescriptor;
@@ -65,6 +68,8 @@ bool encode(png_structp png, png_infop info, cairo_surface_t* surface, png_bytep
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, compressionLevel);
+    png_set_compression_mem_level(png, compressionMemoryLevel);
+    png_set_compression_window_bits(png, compressionWindowBits);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, rowFilter);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {

@@ -1,0 +1,46 @@
+#include "support/PngImages.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <stdexcept>
+
+#include "platform/Image.h"
+
+namespace testing_support {
+namespace {
+
+struct FileClose {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+
+}  // namespace
+
+std::string pngOf(platform::Size size, const platform::DrawingPass& draw) {
+    const std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
+    if (!file) throw std::runtime_error("no temporary file");
+    platform::writePng(platform::drawBitmap({size}, draw), fileno(file.get()));
+    std::rewind(file.get());
+    std::string bytes;
+    for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get())) {
+        bytes.push_back(static_cast<char>(c));
+    }
+    return bytes;
+}
+
+platform::Bitmap readPng(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::optional<platform::Image> image =
+        platform::Image::decode(std::as_bytes(std::span(bytes.data(), bytes.size())));
+    if (!image) throw std::runtime_error(file.string() + " is no image");
+    // Drawn one to one onto a clear canvas, the image's pixels come out as they are.
+    const platform::Size size = image->size();
+    return platform::drawBitmap({size}, [&] {
+        image->drawInRect({0, 0, size.width, size.height});
+    });
+}
+
+}  // namespace testing_support
