@@ -67,7 +67,7 @@ class TreeBuilder {
         Node node = nodeOf(Node::Kind::string);
         node.count = static_cast<std::uint32_t>(text.size());
         node.textOffset = document_.text.size();
-        document_.text.append(text);
+        document_.text.append(text.data(), text.size());
         return node;
     }
 

@@ -256,11 +256,13 @@ TEST(Json, RangesOfOtherKindsAreEmpty) {
 TEST(Json, ValuesKeepTheirDocumentAlive) {
     const Value title =
         *parse(R"({"metadata": {"title": "Kept"}})").member("metadata")->member("title");
-    std::vector<std::string_view> texts;
-    for (const Value& element : parse(R"(["one", "two"])").elements())
-        texts.push_back(*element.string());
+    // The range outlives the value that parse() returned, and keeps the document for the loop.
+    std::vector<std::string> texts;
+    for (const Value& element : parse(R"(["one", "two"])").elements()) {
+        texts.emplace_back(*element.string());
+    }
     EXPECT_EQ(title.string(), "Kept");
-    EXPECT_EQ(texts, (std::vector<std::string_view>{"one", "two"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"one", "two"}));
 }
 
 // --- Keeping part of a document ---
