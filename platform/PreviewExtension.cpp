@@ -12,6 +12,7 @@
 #include "platform/AtomicOutputFile.h"
 #include "platform/CommandLine.h"
 #include "platform/ExtensionPoint.h"
+#include "platform/FontLoading.h"
 #include "platform/QuickLookUI.h"
 #include "platform/Rendering.h"
 #include "platform/Sandbox.h"
@@ -201,6 +202,7 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
         reportError(program, command.input, error);
         return exitFailure;
     }
+    startLoadingFonts();
 
     if (const std::optional<std::system_error> error = requestPreview(*previewing, document)) {
         reportError(program, command.input, *error);
