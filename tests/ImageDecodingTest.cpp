@@ -1,0 +1,269 @@
+// Image decoding: every PngSuite image as gdk-pixbuf decodes it, the decoder samples, huge images
+// in a bounded raster at their natural size in points, and bytes that are no image.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Image.h"
+#include "platform/Rendering.h"
+#include "platform/internal/ImageDecoders.h"
+#include "support/GeneratedImages.h"
+
+namespace {
+
+using platform::Image;
+using platform::Pixel;
+using platform::Size;
+
+const std::filesystem::path testData(KESTRIN_TEST_DATA);
+
+std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::span<const std::byte> bytes(std::string_view data) {
+    return std::as_bytes(std::span(data.data(), data.size()));
+}
+
+std::optional<Image> decode(std::string_view data) { return Image::decode(bytes(data)); }
+
+struct Raster {
+    int width;
+    int height;
+    friend bool operator==(const Raster&, const Raster&) = default;
+};
+
+// The image's raster, borrowed: the bitmap must not outlive the image.
+platform::Bitmap bitmap(const Image& image) {
+    return platform::Bitmap(
+        std::shared_ptr<const platform::ImagePixels>(std::shared_ptr<void>(), &image.pixels()));
+}
+
+Raster rasterSize(const Image& image) {
+    const platform::Bitmap raster = bitmap(image);
+    return {raster.width(), raster.height()};
+}
+
+std::vector<Pixel> pixels(const Image& image) {
+    const platform::Bitmap raster = bitmap(image);
+    std::vector<Pixel> all;
+    for (int y = 0; y < raster.height(); ++y) {
+        for (int x = 0; x < raster.width(); ++x) all.push_back(raster.pixel(x, y));
+    }
+    return all;
+}
+
+constexpr Pixel black{0, 0, 0, 255};
+constexpr Pixel white{255, 255, 255, 255};
+
+TEST(ImageDecodingTest, PngSuiteDecodesAsGdkPixbufDoesAndCorruptFilesYieldNothing) {
+    // Files whose size is not 32 x 32 (s01 to s40 carry theirs in the name).
+    const std::map<std::string, Raster> otherSizes{{"cdfn2c08.png", {8, 32}},
+                                                   {"cdhn2c08.png", {32, 8}},
+                                                   {"cdsn2c08.png", {8, 8}},
+                                                   {"PngSuite.png", {256, 256}}};
+    int corrupt = 0;
+    int valid = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(testData / "pngsuite")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".png") continue;
+        SCOPED_TRACE(name);
+        const std::string data = contents(entry.path());
+        const std::optional<Image> image = decode(data);
+        if (name.starts_with('x')) {
+            EXPECT_FALSE(image);
+            ++corrupt;
+            continue;
+        }
+        ++valid;
+        ASSERT_TRUE(image);
+        Raster expected{32, 32};
+        if (name[0] == 's') expected = {std::stoi(name.substr(1, 2)), std::stoi(name.substr(1, 2))};
+        if (otherSizes.contains(name)) expected = otherSizes.at(name);
+        EXPECT_EQ(rasterSize(*image), expected);
+        if (name != "cdun2c08.png") {  // the one file with a resolution in pixels per metre
+            EXPECT_EQ(image->size(), (Size{double(expected.width), double(expected.height)}));
+        }
+
+        const std::optional<Image> reference =
+            platform::decodeWithPixbufLoader(bytes(data), platform::ImageFormat::png);
+        ASSERT_TRUE(reference);
+        EXPECT_EQ(pixels(*image), pixels(*reference));
+    }
+    EXPECT_EQ(corrupt, 14);
+    EXPECT_EQ(valid, 161);
+}
+
+TEST(ImageDecodingTest, SamplesDecodeAtTheirSizeOrYieldNothing) {
+    struct Case {
+        std::string file;
+        std::optional<Raster> raster;  // nothing: no image
+        Size points{};                 // when not the raster's size
+    };
+    const std::vector<Case> cases{
+        {"jpeg-decoder/reftest/mozilla/jpg-size-1x1.jpg", Raster{1, 1}},
+        {"jpeg-decoder/reftest/mozilla/jpg-cmyk-1.jpg", Raster{32, 32}},
+        {"jpeg-decoder/reftest/mozilla/jpg-progressive.jpg", Raster{32, 32}},
+        {"jpeg-decoder/reftest/non-interleaved-mcu.jpg", Raster{64, 16}, {15.36, 3.84}},  // 300 dpi
+        {"image-gif/samples/interlaced.gif", Raster{540, 330}},
+        {"image-gif/samples/anim-gr.gif", Raster{100, 50}},
+        {"image-webp/regression/color_index.webp", Raster{30, 30}},
+        {"image-webp/regression/dark.webp", Raster{1, 1}},
+        {"image-webp/regression/lossless_indexed_1bit_palette.webp", Raster{230, 128}},
+        {"image-webp/regression/lossless_indexed_2bit_palette.webp", Raster{230, 128}},
+        {"image-webp/regression/tiny.webp", Raster{10, 7}},
+        {"image-webp/animated/random_lossy.webp", Raster{99, 87}},
+        {"jpeg-decoder/crashtest/empty.jpg", std::nullopt},
+        {"jpeg-decoder/crashtest/null_height.jpg", std::nullopt},
+        {"jpeg-decoder/crashtest/max_size.jpg", std::nullopt},                // 65535 x 65535
+        {"image-gif/stall/issue-101-infinite-empty-loop.gif", std::nullopt},  // 6727 x 65351
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::optional<Image> image = decode(contents(testData / "images" / c.file));
+        ASSERT_EQ(image.has_value(), c.raster.has_value());
+        if (!image) continue;
+        EXPECT_EQ(rasterSize(*image), *c.raster);
+        const Size points =
+            c.points != Size{} ? c.points : Size{double(c.raster->width), double(c.raster->height)};
+        EXPECT_NEAR(image->size().width, points.width, 1e-9);
+        EXPECT_NEAR(image->size().height, points.height, 1e-9);
+    }
+}
+
+TEST(ImageDecodingTest, EveryFileAndDamagedCopiesDecodeOrYieldNothing) {
+    for (const auto& set : {"images", "pngsuite"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(testData / set)) {
+            if (!entry.is_regular_file()) continue;
+            SCOPED_TRACE(entry.path().string());
+            const std::string data = contents(entry.path());
+            std::string flipped = data;
+            if (!flipped.empty()) flipped[flipped.size() / 2] ^= 0x5a;
+            for (const std::string_view variant :
+                 {std::string_view(data), std::string_view(data).substr(0, data.size() / 2),
+                  std::string_view(flipped)}) {
+                const std::optional<Image> image = decode(variant);
+                if (!image) continue;
+                const Raster size = rasterSize(*image);
+                EXPECT_TRUE(size.width >= 1 && size.width <= 4096);
+                EXPECT_TRUE(size.height >= 1 && size.height <= 4096);
+            }
+        }
+    }
+}
+
+TEST(ImageDecodingTest, HugePngsDecodeIntoABoundedRasterAtTheirSizeInPoints) {
+    struct Case {
+        testing_support::QuadrantPng png;
+        Raster raster;
+    };
+    const std::vector<Case> cases{
+        {{.width = 20000, .height = 20000}, {4096, 4096}},
+        {{.width = 9001, .height = 4999, .interlaced = true}, {4096, 2275}},
+        {{.width = 4097, .height = 3}, {4096, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.png.width << " x " << c.png.height);
+        const std::optional<Image> image = decode(testing_support::quadrantPng(c.png));
+        ASSERT_TRUE(image);
+        ASSERT_EQ(rasterSize(*image), c.raster);
+        EXPECT_EQ(image->size(), (Size{double(c.png.width), double(c.png.height)}));
+
+        const int left = c.raster.width / 4;
+        const int right = c.raster.width - 1 - left;
+        const int top = c.raster.height / 4;
+        const int bottom = c.raster.height - 1 - top;
+        const platform::Bitmap raster = bitmap(*image);
+        EXPECT_EQ(raster.pixel(left, top), black);
+        EXPECT_EQ(raster.pixel(right, top), white);
+        EXPECT_EQ(raster.pixel(left, bottom), white);
+        EXPECT_EQ(raster.pixel(right, bottom), black);
+        int unset = 0;
+        for (int y = 0; y < c.raster.height; ++y) {
+            for (int x = 0; x < c.raster.width; ++x) unset += raster.pixel(x, y).alpha != 255;
+        }
+        EXPECT_EQ(unset, 0) << "raster pixels left transparent";
+    }
+}
+
+TEST(ImageDecodingTest, HugeJpegsDecodeAtAReducedSizeOrYieldNothing) {
+    struct Case {
+        std::uint16_t width;
+        std::uint16_t height;
+        std::uint16_t dotsPerInch;
+        std::optional<Raster> raster;
+        Size points;
+    };
+    const std::vector<Case> cases{
+        {20000, 20000, 144, Raster{2500, 2500}, {10000, 10000}},  // an eighth
+        {6000, 4000, 0, Raster{3000, 2000}, {6000, 4000}},        // a half
+        {4096, 100, 0, Raster{4096, 100}, {4096, 100}},
+        {36000, 36000, 0, std::nullopt, {}},  // an eighth still holds more than 4096 x 4096 pixels
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const std::optional<Image> image =
+            decode(testing_support::greyJpeg(c.width, c.height, c.dotsPerInch));
+        ASSERT_EQ(image.has_value(), c.raster.has_value());
+        if (!image) continue;
+        EXPECT_EQ(rasterSize(*image), *c.raster);
+        EXPECT_EQ(image->size(), c.points);
+        EXPECT_EQ(bitmap(*image).pixel(c.raster->width / 2, c.raster->height / 2),
+                  (Pixel{128, 128, 128, 255}));
+    }
+}
+
+TEST(ImageDecodingTest, PngResolutionScalesTheSizeInPoints) {
+    struct Case {
+        std::uint32_t pixelsPerMetre;
+        double points;
+    };
+    const std::vector<Case> cases{
+        {0, 32},                            // no resolution: a point per pixel
+        {2835, 32},                         // 72 dpi
+        {5669, 16},                         // 144 dpi
+        {11811, 32 * 72 / 300.0},           // 300 dpi
+        {1000, 32 * 72 / (1000 * 0.0254)},  // 25.4 dpi, no whole number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixelsPerMetre);
+        const std::optional<Image> image = decode(testing_support::quadrantPng(
+            {.width = 32, .height = 32, .pixelsPerMetre = c.pixelsPerMetre}));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(rasterSize(*image), (Raster{32, 32}));
+        EXPECT_DOUBLE_EQ(image->size().width, c.points);
+        EXPECT_DOUBLE_EQ(image->size().height, c.points);
+    }
+}
+
+TEST(ImageDecodingTest, BytesOfOtherKindsYieldNothing) {
+    const std::string png = testing_support::quadrantPng({.width = 8, .height = 8});
+    const auto bigEndian = [](std::size_t value) {
+        return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    };
+    const std::string icns = "icns" + bigEndian(16 + png.size()) + "ic08" +
+                             bigEndian(8 + png.size()) + png;  // a 256 x 256 icon slot
+    const std::vector<std::string> cases{
+        "",
+        "not an image at all",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)",
+        std::string("P6\n1 1\n255\n\0\0\0", 14),  // PNM
+        icns,  // ICNS decodes the image inside at whatever size it declares
+        png.substr(0, png.size() - 20),  // truncated in the image data
+    };
+    for (const std::string& data : cases) {
+        SCOPED_TRACE(data.substr(0, 16));
+        EXPECT_FALSE(decode(data));
+    }
+}
+
+}  // namespace

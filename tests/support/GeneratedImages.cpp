@@ -1,0 +1,205 @@
+#include "support/GeneratedImages.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace testing_support {
+namespace {
+
+void appendBigEndian(std::string& out, std::uint32_t value, int bytes) {
+    while (bytes-- > 0) out.push_back(static_cast<char>(value >> (8 * bytes) & 0xff));
+}
+
+std::uint32_t crc32(std::string_view bytes) {
+    std::uint32_t crc = 0xffffffff;
+    for (const char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = crc >> 1 ^ (0xedb88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void appendChunk(std::string& png, std::string_view type, std::string_view data) {
+    appendBigEndian(png, static_cast<std::uint32_t>(data.size()), 4);
+    const std::size_t start = png.size();
+    png.append(type).append(data);
+    appendBigEndian(png, crc32(std::string_view(png).substr(start)), 4);
+}
+
+// A zlib stream of one deflate block with the fixed Huffman codes. Runs of a byte become copies
+// of the byte before (distance 1), so a run of any length costs 13 bits per 258 bytes.
+class RunDeflater {
+  public:
+    RunDeflater() {
+        bits(1, 1);  // the final block
+        bits(1, 2);  // compressed with the fixed codes
+    }
+
+    void run(std::uint8_t value, std::uint64_t count) {
+        if (count == 0) return;
+        addToChecksum(value, count);
+        if (!started_ || previous_ != value) {
+            literal(value);
+            --count;
+        }
+        started_ = true;
+        previous_ = value;
+        for (; count >= 3; count -= std::min<std::uint64_t>(count, 258)) {
+            copyPrevious(static_cast<std::uint32_t>(std::min<std::uint64_t>(count, 258)));
+        }
+        while (count-- > 0) literal(value);
+    }
+
+    std::string finish() {
+        huffman(0, 7);  // end of block
+        if (bitCount_ > 0) bits(0, 8 - bitCount_);
+        std::string stream("\x78\x01", 2);
+        stream += out_;
+        appendBigEndian(stream, checksumB_ << 16 | checksumA_, 4);
+        return stream;
+    }
+
+  private:
+    void bits(std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) {
+            byte_ |= (value >> i & 1) << bitCount_;
+            if (++bitCount_ == 8) {
+                out_.push_back(static_cast<char>(byte_));
+                byte_ = 0;
+                bitCount_ = 0;
+            }
+        }
+    }
+    void huffman(std::uint32_t code, int length) {  // Huffman codes go most significant bit first
+        for (int i = length - 1; i >= 0; --i) bits(code >> i & 1, 1);
+    }
+    void literal(std::uint8_t value) {
+        if (value < 144) {
+            huffman(0x30 + value, 8);
+        } else {
+            huffman(0x190 + value - 144, 9);
+        }
+    }
+    void copyPrevious(std::uint32_t length) {
+        static constexpr std::array<std::uint32_t, 29> base{
+            3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+            31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr std::array<int, 29> extra{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        std::size_t index = base.size() - 1;
+        while (base[index] > length) --index;
+        const std::uint32_t symbol = 257 + static_cast<std::uint32_t>(index);
+        if (symbol < 280) {
+            huffman(symbol - 256, 7);
+        } else {
+            huffman(0xc0 + symbol - 280, 8);
+        }
+        bits(length - base[index], extra[index]);
+        huffman(0, 5);  // distance 1
+    }
+    void addToChecksum(std::uint64_t value, std::uint64_t count) {  // Adler-32 of the run
+        constexpr std::uint64_t modulus = 65521;
+        const std::uint64_t a = checksumA_;
+        checksumA_ = static_cast<std::uint32_t>((a + value * count) % modulus);
+        checksumB_ = static_cast<std::uint32_t>(
+            (checksumB_ + count % modulus * a + value * (count * (count + 1) / 2 % modulus)) %
+            modulus);
+    }
+
+    std::string out_;
+    std::uint32_t byte_ = 0;
+    int bitCount_ = 0;
+    bool started_ = false;
+    std::uint8_t previous_ = 0;
+    std::uint32_t checksumA_ = 1;
+    std::uint32_t checksumB_ = 0;
+};
+
+struct Pass {
+    std::uint32_t startX, startY, stepX, stepY;
+};
+constexpr std::array<Pass, 7> adam7{{{0, 0, 8, 8},
+                                     {4, 0, 8, 8},
+                                     {0, 4, 4, 8},
+                                     {2, 0, 4, 4},
+                                     {0, 2, 2, 4},
+                                     {1, 0, 2, 2},
+                                     {0, 1, 1, 2}}};
+
+std::uint32_t countFrom(std::uint32_t start, std::uint32_t step, std::uint32_t end) {
+    return end > start ? (end - start + step - 1) / step : 0;
+}
+
+}  // namespace
+
+std::string quadrantPng(const QuadrantPng& image) {
+    const std::uint32_t width = image.width;
+    const std::uint32_t height = image.height;
+    const std::array<Pass, 1> whole{{{0, 0, 1, 1}}};
+    RunDeflater deflater;
+    for (const Pass& pass : image.interlaced ? std::span<const Pass>(adam7) : whole) {
+        const std::uint32_t columns = countFrom(pass.startX, pass.stepX, width);
+        const std::uint32_t leftColumns = countFrom(pass.startX, pass.stepX, width / 2);
+        if (columns == 0) continue;
+        for (std::uint32_t y = pass.startY; y < height; y += pass.stepY) {
+            const std::uint8_t left = y < height / 2 ? 0 : 255;
+            deflater.run(0, 1);  // filter type none
+            deflater.run(left, leftColumns);
+            deflater.run(255 - left, columns - leftColumns);
+        }
+    }
+
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    appendBigEndian(header, width, 4);
+    appendBigEndian(header, height, 4);
+    header += std::string("\x08\x00\x00\x00", 4);  // 8-bit greyscale, deflate, adaptive filters
+    header.push_back(image.interlaced ? 1 : 0);
+    appendChunk(png, "IHDR", header);
+    if (image.pixelsPerMetre != 0) {
+        std::string resolution;
+        appendBigEndian(resolution, image.pixelsPerMetre, 4);
+        appendBigEndian(resolution, image.pixelsPerMetre, 4);
+        resolution.push_back(1);  // per metre
+        appendChunk(png, "pHYs", resolution);
+    }
+    appendChunk(png, "IDAT", deflater.finish());
+    appendChunk(png, "IEND", "");
+    return png;
+}
+
+std::string greyJpeg(std::uint16_t width, std::uint16_t height, std::uint16_t dotsPerInch) {
+    std::string jpeg("\xff\xd8", 2);
+    const auto segment = [&](std::uint8_t marker, std::string_view payload) {
+        jpeg.push_back('\xff');
+        jpeg.push_back(static_cast<char>(marker));
+        appendBigEndian(jpeg, static_cast<std::uint32_t>(payload.size() + 2), 2);
+        jpeg.append(payload);
+    };
+    std::string jfif("JFIF\0\x01\x02", 7);
+    jfif.push_back(dotsPerInch != 0 ? 1 : 0);
+    appendBigEndian(jfif, dotsPerInch != 0 ? dotsPerInch : 1, 2);
+    appendBigEndian(jfif, dotsPerInch != 0 ? dotsPerInch : 1, 2);
+    jfif += std::string("\0\0", 2);
+    segment(0xe0, jfif);
+    segment(0xdb, std::string(1, '\0') + std::string(64, '\1'));  // quantisation table 0
+    std::string frame("\x08", 1);
+    appendBigEndian(frame, height, 2);
+    appendBigEndian(frame, width, 2);
+    frame += std::string("\x01\x01\x11\x00", 4);  // one component, 1 x 1 sampling, table 0
+    segment(0xc0, frame);
+    // One symbol per Huffman table, each with the 1-bit code 0: a DC difference of 0 and the AC
+    // end of block. Every 8 x 8 block is then two 0 bits: all the blocks together are zero bytes.
+    const std::string oneSymbol = std::string("\x01", 1) + std::string(15, '\0') + '\0';
+    segment(0xc4, std::string(1, '\x00') + oneSymbol);  // DC table 0
+    segment(0xc4, std::string(1, '\x10') + oneSymbol);  // AC table 0
+    segment(0xda, std::string("\x01\x01\x00\x00\x3f\x00", 6));
+    const std::uint64_t blocks = std::uint64_t{(width + 7u) / 8u} * ((height + 7u) / 8u);
+    jpeg.append((blocks * 2 + 7) / 8, '\0');
+    jpeg += std::string("\xff\xd9", 2);
+    return jpeg;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,23 @@
+// Image files written in the test, so that huge images cost a few megabytes and no library: a
+// greyscale PNG of four quadrants and a uniformly grey JPEG, both of any pixel size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace testing_support {
+
+struct QuadrantPng {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool interlaced = false;
+    std::uint32_t pixelsPerMetre = 0;  // written as a pHYs chunk when not 0
+};
+
+// Black in the top left and bottom right quadrants, white in the others.
+std::string quadrantPng(const QuadrantPng& image);
+
+// Mid-grey baseline JPEG with a JFIF resolution in dots per inch (none when 0).
+std::string greyJpeg(std::uint16_t width, std::uint16_t height, std::uint16_t dotsPerInch = 0);
+
+}  // namespace testing_support
