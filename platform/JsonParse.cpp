@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ namespace {
 
 constexpr unsigned maximumDepth = 512;
 
-// The reader's string lengths and the tree's counts are 32-bit.
+// The reader and the tree keep string lengths in 32 bits; no longer text can hold a longer string.
 constexpr std::size_t maximumSize = std::numeric_limits<std::uint32_t>::max();
 
 Node nodeOf(Node::Kind kind) noexcept {
@@ -37,19 +39,14 @@ class TreeBuilder {
   public:
     explicit TreeBuilder(Document& document) noexcept : document_(document) {}
 
-    void value(const Node& node) {
-        if (!open_.empty()) {
-            Node& parent = document_.nodes[open_.back()];
-            if (parent.kind == Node::Kind::array) ++parent.count;
-        }
-        document_.nodes.push_back(node);
-    }
+    void value(const Node& node) { document_.nodes.push_back(node); }
 
-    void string(std::string_view text) { value(stringNode(text)); }
-
-    void key(std::string_view text) {
-        ++document_.nodes[open_.back()].count;
-        document_.nodes.push_back(stringNode(text));
+    void string(std::string_view text) {
+        Node node = nodeOf(Node::Kind::string);
+        node.length = static_cast<std::uint32_t>(text.size());
+        node.textOffset = document_.text.size();
+        document_.text.append(text.data(), text.size());
+        value(node);
     }
 
     void open(Node::Kind kind) {
@@ -63,14 +60,6 @@ class TreeBuilder {
     }
 
   private:
-    Node stringNode(std::string_view text) {
-        Node node = nodeOf(Node::Kind::string);
-        node.count = static_cast<std::uint32_t>(text.size());
-        node.textOffset = document_.text.size();
-        document_.text.append(text.data(), text.size());
-        return node;
-    }
-
     Document& document_;
     std::vector<std::size_t> open_;  // indexes of the containers not yet closed
 };
@@ -79,15 +68,11 @@ class TreeBuilder {
 // what is kept: everything, or the first member of each wanted key of the top-level object.
 class StrictHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, StrictHandler> {
   public:
-    // Keeps the whole document.
-    explicit StrictHandler(TreeBuilder& builder) noexcept
-        : builder_(builder), keepAll_(true), keeping_(true) {}
-
-    StrictHandler(TreeBuilder& builder, std::span<const std::string_view> keptKeys)
-        : builder_(builder),
-          keepAll_(false),
-          keeping_(false),
-          wanted_(keptKeys.begin(), keptKeys.end()) {}
+    // Keeps the whole document when no keys are given.
+    StrictHandler(TreeBuilder& builder, std::optional<std::span<const std::string_view>> keptKeys)
+        : builder_(builder), keepAll_(!keptKeys), keeping_(keepAll_) {
+        if (keptKeys) wanted_.assign(keptKeys->begin(), keptKeys->end());
+    }
 
     bool Null() { return scalar(Node{}); }
     bool Bool(bool value) {
@@ -110,8 +95,7 @@ class StrictHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Str
     }
 
     bool String(const char* text, rapidjson::SizeType length, bool) {
-        if (!isValidText(text, length)) return false;
-        if (depth_ == 0) return fail("The top-level value is not an object or an array");
+        if (!isValidText(text, length) || !isInsideContainer()) return false;
         if (keeping_) builder_.string({text, length});
         return true;
     }
@@ -120,7 +104,7 @@ class StrictHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Str
         if (!isValidText(text, length)) return false;
         const std::string_view key(text, length);
         if (depth_ == 1 && !keepAll_) keeping_ = claim(key);
-        if (keeping_) builder_.key(key);
+        if (keeping_) builder_.string(key);
         return true;
     }
 
@@ -148,15 +132,19 @@ class StrictHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Str
         return scalar(node);
     }
 
+    bool isInsideContainer() noexcept {
+        return depth_ > 0 || fail("The top-level value is not an object or an array");
+    }
+
     bool scalar(const Node& node) {
-        if (depth_ == 0) return fail("The top-level value is not an object or an array");
+        if (!isInsideContainer()) return false;
         if (keeping_) builder_.value(node);
         return true;
     }
 
     // The top-level container is always kept, so the caller learns what kind it is.
     bool open(Node::Kind kind) {
-        if (depth_ == maximumDepth) return fail("Nesting deeper than 512 levels");
+        if (depth_ == maximumDepth) return fail("Too deeply nested");
         ++depth_;
         if (depth_ == 1 || keeping_) builder_.open(kind);
         return true;
@@ -195,9 +183,12 @@ std::string_view readerMessage(rapidjson::ParseErrorCode code) {
     return message;
 }
 
-Value parseWith(const ByteBuffer& text, StrictHandler& handler,
-                const std::shared_ptr<Document>& document) {
+Value parseDocument(const ByteBuffer& text,
+                    std::optional<std::span<const std::string_view>> keptKeys) {
     if (text.size() > maximumSize) corrupt("The document is too large", 0);
+    const auto document = std::make_shared<Document>();
+    TreeBuilder builder(*document);
+    StrictHandler handler(builder, keptKeys);
     // The buffer's zero padding ends the text for the reader and lets it scan ahead in blocks.
     const char* begin = text.empty() ? "" : reinterpret_cast<const char*>(text.data());
     rapidjson::StringStream stream(begin);
@@ -217,18 +208,10 @@ Value parseWith(const ByteBuffer& text, StrictHandler& handler,
 
 }  // namespace
 
-Value parse(const ByteBuffer& text) {
-    const auto document = std::make_shared<Document>();
-    TreeBuilder builder(*document);
-    StrictHandler handler(builder);
-    return parseWith(text, handler, document);
-}
+Value parse(const ByteBuffer& text) { return parseDocument(text, std::nullopt); }
 
 Value parseKeeping(const ByteBuffer& text, std::span<const std::string_view> topLevelKeys) {
-    const auto document = std::make_shared<Document>();
-    TreeBuilder builder(*document);
-    StrictHandler handler(builder, topLevelKeys);
-    return parseWith(text, handler, document);
+    return parseDocument(text, topLevelKeys);
 }
 
 }  // namespace platform::json

@@ -22,7 +22,7 @@ struct Node {
 
     Kind kind = Kind::null;
     bool boolean = false;
-    std::uint32_t count = 0;  // bytes of a string, elements of an array, members of an object
+    std::uint32_t length = 0;  // a string's, in bytes
     union {
         std::int64_t integer = 0;
         double number;
@@ -73,7 +73,7 @@ struct Document : std::enable_shared_from_this<Document> {
     PlainArray<char> text;
 
     std::string_view textOf(const Node& string) const noexcept {
-        return {text.data() + string.textOffset, string.count};
+        return {text.data() + string.textOffset, string.length};
     }
 
     // The node after this one and all its descendants: its next sibling, or its parent's end.
