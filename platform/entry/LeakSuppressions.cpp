@@ -6,5 +6,5 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
 
-X
+// Quiet about the suppressions it used: what the programs print is part of their interface.
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
