@@ -11,6 +11,7 @@
 
 #include "platform/Rendering.h"
 #include "platform/internal/ImagePixels.h"
+#include "platform/internal/StraightPixel.h"
 #include "platform/internal/WriteAll.h"
 
 namespace platform {
@@ -40,20 +41,14 @@ void flushNothing(png_structp) {}
 void stopQuietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void ignoreWarning(png_structp, png_const_charp) {}
 
-// Cairo keeps premultiplied native-endian ARGB words; PNG wants straight RGBA bytes.
 void straightRgbaRow(const std::uint32_t* source, int width, png_bytep row) {
     for (int x = 0; x < width; ++x) {
-        const std::uint32_t value = source[x];
-        const unsigned alpha = value >> 24;
+        const Pixel pixel = straightPixel(source[x]);
         png_bytep out = row + 4 * x;
-        if (alpha == 0) {
-            out[0] = out[1] = out[2] = out[3] = 0;
-            continue;
-        }
-        out[0] = static_cast<png_byte>((((value >> 16) & 0xff) * 255 + alpha / 2) / alpha);
-        out[1] = static_cast<png_byte>((((value >> 8) & 0xff) * 255 + alpha / 2) / alpha);
-        out[2] = static_cast<png_byte>(((value & 0xff) * 255 + alpha / 2) / alpha);
-        out[3] = static_cast<png_byte>(alpha);
+        out[0] = pixel.red;
+        out[1] = pixel.green;
+        out[2] = pixel.blue;
+        out[3] = pixel.alpha;
     }
 }
 

@@ -43,8 +43,8 @@ class ThumbnailReply {
     }
 
     Size contextSize() const noexcept { return contextSize_; }
-    // Run by the host, with a context of the reply's size current.
-    bool draw() const { return drawingBlock_(); }
+    // Run by the host, with a context of the reply's size current; false without a block.
+    bool draw() const { return drawingBlock_ && drawingBlock_(); }
 
   private:
     ThumbnailReply(Size contextSize, DrawingBlock drawingBlock)

@@ -10,6 +10,7 @@
 
 #include "platform/internal/CairoGraphicsContext.h"
 #include "platform/internal/ImagePixels.h"
+#include "platform/internal/StraightPixel.h"
 #include "platform/internal/WriteAll.h"
 
 namespace platform {
@@ -67,14 +68,7 @@ Pixel Bitmap::pixel(int x, int y) const {
     const unsigned char* row =
         cairo_image_surface_get_data(surface) +
         static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface);
-    const std::uint32_t value = reinterpret_cast<const std::uint32_t*>(row)[x];
-    const unsigned alpha = value >> 24;
-    const auto straight = [alpha](unsigned premultiplied) {
-        return static_cast<std::uint8_t>(alpha == 0 ? 0
-                                                    : (premultiplied * 255 + alpha / 2) / alpha);
-    };
-    return {straight((value >> 16) & 0xff), straight((value >> 8) & 0xff), straight(value & 0xff),
-            static_cast<std::uint8_t>(alpha)};
+    return straightPixel(reinterpret_cast<const std::uint32_t*>(row)[x]);
 }
 
 std::optional<int> pixelExtent(double points, double scale) noexcept {
