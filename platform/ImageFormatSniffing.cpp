@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "platform/internal/ImageDecoders.h"
@@ -11,14 +12,38 @@ std::string_view text(std::span<const std::byte> bytes) noexcept {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::uint32_t littleEndian32(std::string_view bytes) noexcept {
+std::uint32_t littleEndian(std::string_view bytes) noexcept {
     std::uint32_t value = 0;
-    for (std::size_t i = 4; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+    for (std::size_t i = bytes.size(); i-- > 0;) {
+        value = value << 8 | static_cast<unsigned char>(bytes[i]);
+    }
     return value;
 }
 
 bool isWebp(std::string_view bytes) noexcept {
     return bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP";
+}
+
+struct DeclaredSize {
+    std::int64_t width;
+    std::int64_t height;
+};
+
+// The canvas or image size that a WebP chunk declares; nothing for other chunks or short ones.
+std::optional<DeclaredSize> declaredSize(std::string_view tag, std::string_view payload) noexcept {
+    if (tag == "VP8X" && payload.size() >= 10) {
+        return DeclaredSize{littleEndian(payload.substr(4, 3)) + 1,
+                            littleEndian(payload.substr(7, 3)) + 1};
+    }
+    if (tag == "VP8L" && payload.size() >= 5 && payload[0] == '\x2f') {
+        const std::uint32_t bits = littleEndian(payload.substr(1, 4));
+        return DeclaredSize{(bits & 0x3fff) + 1, (bits >> 14 & 0x3fff) + 1};
+    }
+    if (tag == "VP8 " && payload.size() >= 10) {
+        return DeclaredSize{littleEndian(payload.substr(6, 2)) & 0x3fff,
+                            littleEndian(payload.substr(8, 2)) & 0x3fff};
+    }
+    return std::nullopt;
 }
 
 struct Signature {
@@ -50,20 +75,28 @@ std::optional<ImageFormat> sniffImageFormat(std::span<const std::byte> bytes) no
     return match->format;
 }
 
-std::int64_t webpAnimationFrames(std::span<const std::byte> bytes) noexcept {
+WebpLayout webpLayout(std::span<const std::byte> bytes) noexcept {
     const std::string_view file = text(bytes);
-    if (!isWebp(file)) return 0;
-    std::int64_t frames = 0;
+    WebpLayout layout;
+    if (!isWebp(file)) return layout;
     // Chunks follow the 12-byte file header: a tag, a little-endian size, the payload padded
     // to an even length.
     for (std::size_t offset = 12; file.size() - offset >= 8;) {
-        const std::uint64_t size = littleEndian32(file.substr(offset + 4, 4));
-        if (file.substr(offset, 4) == "ANMF") ++frames;
+        const std::uint64_t size = littleEndian(file.substr(offset + 4, 4));
+        const std::string_view tag = file.substr(offset, 4);
+        if (tag == "ANMF") ++layout.frames;
+        if (tag == "VP8L" || tag == "ALPH") layout.fullSizePlane = true;
+        const std::optional<DeclaredSize> declared =
+            declaredSize(tag, file.substr(offset + 8, size));
+        if (declared && layout.width == 0) {
+            layout.width = declared->width;
+            layout.height = declared->height;
+        }
         offset += 8;
         if (size + (size & 1) >= file.size() - offset) break;
         offset += size + (size & 1);
     }
-    return frames;
+    return layout;
 }
 
 }  // namespace platform

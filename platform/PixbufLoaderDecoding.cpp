@@ -83,8 +83,8 @@ const char* loaderName(ImageFormat format) noexcept {
 
 struct LoadPlan {
     ImageFormat format;
-    std::int64_t frames;  // of a WebP animation
-    PixelSize image{};    // as the file declares it
+    WebpLayout webp;
+    PixelSize image{};  // as the file declares it
     bool sizeKnown = false;
     bool refused = false;
 };
@@ -107,9 +107,12 @@ std::optional<PixelSize> decodeSize(const LoadPlan& plan) {
         return reduced;
     }
     if (plan.format == ImageFormat::webp) {
-        // libwebp decodes a still image straight at the size asked; the loader holds every frame
-        // of an animation at full size.
-        if (plan.frames > maxDecodePixels / pixelCount(image)) return std::nullopt;
+        // libwebp decodes a lossy still image straight at the size asked, but holds a lossless
+        // image and an alpha plane at full size whatever size is asked; the loader holds every
+        // frame of an animation at full size.
+        const std::int64_t fullSizeImages =
+            std::max<std::int64_t>(plan.webp.frames, plan.webp.fullSizePlane);
+        if (fullSizeImages > maxDecodePixels / pixelCount(image)) return std::nullopt;
         return fitWithin(image, maxRasterSide);
     }
     if (pixelCount(image) > maxDecodePixels) return std::nullopt;
@@ -189,7 +192,13 @@ CairoSurface rasterFromPixbuf(GdkPixbuf* decoded) {
 std::optional<Image> decodeWithPixbufLoader(std::span<const std::byte> bytes, ImageFormat format) {
     const QuietLoaderLog quiet;
     // Outlives the loader, whose handler writes to it.
-    LoadPlan plan{format, format == ImageFormat::webp ? webpAnimationFrames(bytes) : 0};
+    LoadPlan plan{format, format == ImageFormat::webp ? webpLayout(bytes) : WebpLayout{}};
+    // The WebP loader decodes at whatever size it is asked, however little, once it has the
+    // bytes: judge the size the file declares before it starts.
+    if (format == ImageFormat::webp &&
+        !decodeSize({format, plan.webp, {plan.webp.width, plan.webp.height}})) {
+        return std::nullopt;
+    }
     const Loader loader(gdk_pixbuf_loader_new_with_type(loaderName(format), nullptr));
     if (!loader) return std::nullopt;  // no loader for the format is installed
     g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(onSizePrepared), &plan);

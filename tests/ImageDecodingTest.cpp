@@ -222,6 +222,31 @@ TEST(ImageDecodingTest, HugeJpegsDecodeAtAReducedSizeOrYieldNothing) {
     }
 }
 
+// A lossless WebP of one colour: each prefix code has a single symbol, so no pixel costs a bit.
+std::string losslessWebp(std::uint32_t width, std::uint32_t height) {
+    const std::uint32_t size = (width - 1) | (height - 1) << 14;
+    std::string file("RIFF\x16\0\0\0WEBPVP8L\x09\0\0\0\x2f", 21);
+    for (int shift = 0; shift < 32; shift += 8) file += static_cast<char>(size >> shift);
+    return file + std::string("\x88\x88\xfe\x07\0", 5);
+}
+
+TEST(ImageDecodingTest, LosslessWebpsDecodeReducedWithinThePixelBudgetOnly) {
+    // libwebp holds a lossless image at full size, whatever size it is asked to decode at.
+    const std::vector<std::pair<Raster, std::optional<Raster>>> cases{
+        {{8192, 16}, Raster{4096, 8}},
+        {{8192, 4096}, std::nullopt},
+        {{16384, 16384}, std::nullopt},
+    };
+    for (const auto& [declared, raster] : cases) {
+        SCOPED_TRACE(testing::Message() << declared.width << " x " << declared.height);
+        const std::optional<Image> image = decode(losslessWebp(declared.width, declared.height));
+        ASSERT_EQ(image.has_value(), raster.has_value());
+        if (image) {
+            EXPECT_EQ(rasterSize(*image), *raster);
+        }
+    }
+}
+
 TEST(ImageDecodingTest, PngResolutionScalesTheSizeInPoints) {
     struct Case {
         std::uint32_t pixelsPerMetre;

@@ -19,8 +19,15 @@ enum class ImageFormat { png, jpeg, gif, webp, bmp, tiff, ico };
 
 // The format that the bytes begin like, if any of the above.
 std::optional<ImageFormat> sniffImageFormat(std::span<const std::byte> bytes) noexcept;
-// The number of frames of an animated WebP file (ANMF chunks); 0 for a still image.
-std::int64_t webpAnimationFrames(std::span<const std::byte> bytes) noexcept;
+// What decides the memory libwebp needs for a WebP file.
+struct WebpLayout {
+    // The size that the first image or canvas header declares; 0 when none does.
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t frames = 0;     // of an animation (ANMF chunks); 0 for a still image
+    bool fullSizePlane = false;  // a lossless image (VP8L) or an alpha plane (ALPH)
+};
+WebpLayout webpLayout(std::span<const std::byte> bytes) noexcept;
 
 std::optional<Image> decodePng(std::span<const std::byte> bytes);
 std::optional<Image> decodeWithPixbufLoader(std::span<const std::byte> bytes, ImageFormat format);
