@@ -38,4 +38,17 @@ Size positiveSize(std::string_view option, std::string_view text) {
             positiveNumber(option, text.substr(separator + 1))};
 }
 
+void checkInputAndOutput(std::span<const std::string_view> operands) {
+    if (operands.size() != 2) throw UsageError("wants an INPUT and an OUTPUT");
+    if (operands[0].empty() || operands[1].empty())
+        throw UsageError("INPUT and OUTPUT must not be empty");
+    documentURL(operands[0]);
+}
+
+FileUrl documentURL(std::string_view input) {
+    std::optional<FileUrl> url = FileUrl::fromPathOrUri(input);
+    if (!url) throw UsageError("INPUT must be a path or a file:// URI of this computer");
+    return *std::move(url);
+}
+
 }  // namespace platform

@@ -43,7 +43,8 @@ int hexValue(char c) {
 std::string percentDecoded(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
@@ -55,15 +56,15 @@ std::string percentDecoded(std::string_view text) {
 
 }  // namespace
 
-FileUrl FileUrl::fromPathOrUri(std::string_view text) {
+std::optional<FileUrl> FileUrl::fromPathOrUri(std::string_view text) {
     constexpr std::string_view scheme = "file://";
-    if (text.substr(0, scheme.size()) == scheme) {
-        std::string_view rest = text.substr(scheme.size());
-        // file://localhost/path and file:///path name the same place.
-        if (rest.substr(0, 9) == "localhost") rest.remove_prefix(9);
-        return fromPath(percentDecoded(rest));
-    }
-    return fromPath(text);
+    if (!text.starts_with(scheme)) return fromPath(text);
+    std::string_view rest = text.substr(scheme.size());
+    // file://localhost/path and file:///path name the same place; any other host is not here.
+    constexpr std::string_view localhost = "localhost";
+    if (rest.starts_with(localhost)) rest.remove_prefix(localhost.size());
+    if (!rest.starts_with('/')) return std::nullopt;
+    return fromPath(percentDecoded(rest));
 }
 
 FileUrl FileUrl::fromPath(std::string_view path) {

@@ -1,15 +1,17 @@
 // An absolute file-system location, with the path operations that the book reader relies on.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
 class FileUrl {
-public:
-    // A path (made absolute against the working directory when relative) or a file:// URI.
-    static FileUrl fromPathOrUri(std::string_view text);
+  public:
+    // A path (made absolute against the working directory when relative) or a file:// URI;
+    // nothing for a URI that names another host.
+    static std::optional<FileUrl> fromPathOrUri(std::string_view text);
     static FileUrl fromPath(std::string_view path);
 
     // The absolute path, without a trailing "/" unless it is the root itself.
@@ -27,7 +29,7 @@ public:
 
     friend bool operator==(const FileUrl&, const FileUrl&) = default;
 
-private:
+  private:
     explicit FileUrl(std::string path) : path_(std::move(path)) {}
     std::string path_;
 };

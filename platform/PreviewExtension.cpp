@@ -98,9 +98,7 @@ std::variant<PreviewCommand, Information> parseCommand(
             operands.push_back(argument);
         }
     }
-    if (operands.size() != 2) throw UsageError("wants an INPUT and an OUTPUT");
-    if (operands[0].empty() || operands[1].empty())
-        throw UsageError("INPUT and OUTPUT must not be empty");
+    checkInputAndOutput(operands);
     command.input = operands[0];
     command.output = operands[1];
     command.format = formatOf(command.output);
@@ -194,7 +192,7 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
     // The request is parsed and the output open, and nothing of the document has been read yet:
     // from here on the process reads the document, its resources and the fonts, and renames its
     // temporary file in the output's directory.
-    const FileUrl document = FileUrl::fromPathOrUri(command.input);
+    const FileUrl document = documentURL(command.input);
     try {
         enterSandbox(
             SandboxAccess::forRequest(document, invocation.resources, output->directory()));

@@ -71,9 +71,7 @@ std::variant<ThumbnailCommand, Information> parseCommand(
             operands.push_back(argument);
         }
     }
-    if (operands.size() != 2) throw UsageError("wants an INPUT and an OUTPUT");
-    if (operands[0].empty() || operands[1].empty())
-        throw UsageError("INPUT and OUTPUT must not be empty");
+    checkInputAndOutput(operands);
     for (const double side : {command.maximumSize.width, command.maximumSize.height}) {
         const std::optional<int> pixels = pixelExtent(side, command.scale);
         if (!pixels || *pixels > maxThumbnailPixels) {
@@ -153,7 +151,7 @@ int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocat
         reportError(program, command.output, error);
         return exitFailure;
     }
-    const CommandLineRequest request(FileUrl::fromPathOrUri(command.input), command.maximumSize,
+    const CommandLineRequest request(documentURL(command.input), command.maximumSize,
                                      command.scale);
 
     // The request is parsed and the output open, and nothing of the document has been read yet:

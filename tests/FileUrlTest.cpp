@@ -33,7 +33,11 @@ TEST(FileUrl, FromPathOrUri) {
     for (const Case& c : {Case{"file:///books/My%20Book.kbook", "/books/My Book.kbook"},
                           Case{"file://localhost/books/B", "/books/B"},
                           Case{"/books/B%20x/", "/books/B%20x"}, Case{"B", here + "/B"}}) {
-        EXPECT_EQ(FileUrl::fromPathOrUri(c.text).path(), c.path) << c.text;
+        EXPECT_EQ(FileUrl::fromPathOrUri(c.text).value().path(), c.path) << c.text;
+    }
+    // Another computer's files cannot be read here, whatever the path says.
+    for (const std::string text : {"file://otherhost/books/B", "file://localhostx/books/B"}) {
+        EXPECT_FALSE(FileUrl::fromPathOrUri(text)) << text;
     }
 }
 

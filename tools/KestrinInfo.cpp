@@ -45,27 +45,32 @@ std::string recordAsJson(const model::BookPreview& book) {
 
 std::string_view fieldName(model::RecordField field) {
     switch (field) {
-        case model::RecordField::title: return "title";
-        case model::RecordField::author: return "author";
-        case model::RecordField::cover: return "cover";
-        case model::RecordField::pages: return "pages";
+        case model::RecordField::title:
+            return "title";
+        case model::RecordField::author:
+            return "author";
+        case model::RecordField::cover:
+            return "cover";
+        case model::RecordField::pages:
+            return "pages";
     }
     return "";
 }
 
 class ReasonList final : public model::ReadObserver {
-public:
+  public:
     void fieldDefaulted(model::RecordField field, std::string_view reason) override {
         lines_.push_back(std::string(fieldName(field)) + ": " + std::string(reason));
     }
     const std::vector<std::string>& lines() const noexcept { return lines_; }
 
-private:
+  private:
     std::vector<std::string> lines_;
 };
 
 int usage() {
-    std::cerr << "Usage: " << programName << " [--why] INPUT\nTry '" << programName << " --help'.\n";
+    std::cerr << "Usage: " << programName << " [--why] INPUT\nTry '" << programName
+              << " --help'.\n";
     return 2;
 }
 
@@ -95,10 +100,12 @@ int main(int argc, char** argv) {
     if (inputs.size() != 1) return usage();
 
     const std::string_view input = inputs.front();
+    const std::optional<platform::FileUrl> url = platform::FileUrl::fromPathOrUri(input);
+    if (!url) return usage();
     try {
-        const auto url = platform::FileUrl::fromPathOrUri(input);
         ReasonList reasons;
-        const model::BookPreview book = why ? model::BookPreview::read(url, reasons) : model::BookPreview::read(url);
+        const model::BookPreview book =
+            why ? model::BookPreview::read(*url, reasons) : model::BookPreview::read(*url);
         std::cout << recordAsJson(book) << '\n';
         for (const std::string& line : reasons.lines()) std::cout << line << '\n';
         return 0;
