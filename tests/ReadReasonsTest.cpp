@@ -1,0 +1,113 @@
+// Why a field took its default: what kestrin-info --why shows a person whose preview lacks its
+// cover or page count. The reasons never change what is read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/BookPreview.h"
+#include "model/ReadObserver.h"
+#include "support/BookPackageBuilder.h"
+#include "support/TemporaryDirectory.h"
+
+namespace {
+
+using model::BookPreview;
+using model::RecordField;
+using platform::FileUrl;
+using testing_support::BookPackageBuilder;
+using testing_support::TemporaryDirectory;
+
+class ReasonList final : public model::ReadObserver {
+  public:
+    void fieldDefaulted(RecordField field, std::string_view reason) override {
+        static constexpr const char* names[] = {"title", "author", "cover", "pages"};
+        lines.push_back(std::string(names[static_cast<int>(field)]) + ": " + std::string(reason));
+    }
+    std::vector<std::string> lines;
+};
+
+struct Case {
+    const char* name;
+    std::function<void(BookPackageBuilder&)> change;
+    std::vector<std::string> reasons;
+};
+
+TEST(ReadReasons, EachDefaultSaysWhy) {
+    const std::vector<Case> cases = {
+        {"sound package", [](BookPackageBuilder&) {}, {}},
+        {"missing cover file",
+         [](BookPackageBuilder& b) { b.cover.reset(); },
+         {"cover: the cover file cannot be read: The file does not exist. (NSCocoaErrorDomain "
+          "error 260)"}},
+        {"cover that is no image",
+         [](BookPackageBuilder& b) { b.cover = "not an image"; },
+         {"cover: the cover file is no image"}},
+        {"cover id naming no asset",
+         [](BookPackageBuilder& b) {
+             b.book =
+                 R"({"metadata": {"title": "T", "authorName": "A", "coverImageAssetId": "x"}})";
+         },
+         {"cover: assets is not an array of objects"}},
+        {"styles file changed since the count",
+         [](BookPackageBuilder& b) { b.file("styles.css", "p { margin: 1em }"); },
+         {"pages: stylesHash does not match the styles file"}},
+        {"cache of another version",
+         [](BookPackageBuilder& b) {
+             b.previewCache = R"({"version": 2, "source": {}, "pageCount": 3})";
+         },
+         {"pages: the preview cache's version is not 1"}},
+        {"no title or author",
+         [](BookPackageBuilder& b) {
+             b.book = R"({"metadata": {"title": 7}, "assets": []})";
+             b.cover.reset();
+         },
+         {"title: title is not a string", "cover: coverImageAssetId is not a string",
+          "author: authorName is not a string"}},
+    };
+    for (const Case& c : cases) {
+        const TemporaryDirectory directory;
+        BookPackageBuilder builder;
+        c.change(builder);
+        const FileUrl package = FileUrl::fromPath(builder.write(directory).string());
+        ReasonList reasons;
+        const BookPreview observed = BookPreview::read(package, reasons);
+        EXPECT_EQ(reasons.lines, c.reasons) << c.name;
+
+        const BookPreview unobserved = BookPreview::read(package);
+        EXPECT_EQ(observed.title(), unobserved.title()) << c.name;
+        EXPECT_EQ(observed.author(), unobserved.author()) << c.name;
+        EXPECT_EQ(observed.cover().has_value(), unobserved.cover().has_value()) << c.name;
+        EXPECT_EQ(observed.pages(), unobserved.pages()) << c.name;
+    }
+}
+
+std::string outputOf(const std::string& command) {
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+    std::string output;
+    char chunk[512];
+    while (pipe && std::fgets(chunk, sizeof chunk, pipe.get()) != nullptr) output += chunk;
+    return output;
+}
+
+TEST(ReadReasons, KestrinInfoExplainsAStaleCache) {
+    const TemporaryDirectory directory;
+    BookPackageBuilder builder;
+    const std::string package = builder.write(directory).string();
+    // The book was edited after the page count was measured.
+    std::FILE* book = std::fopen((package + "/book.json").c_str(), "a");
+    ASSERT_NE(book, nullptr);
+    std::fputs("\n", book);
+    std::fclose(book);
+
+    const std::string output =
+        outputOf(std::string(KESTRIN_BINARY_DIR) + "/tools/kestrin-info --why '" + package + "'");
+    EXPECT_NE(output.find("\"pages\":null"), std::string::npos) << output;
+    EXPECT_NE(output.find("\npages: bookHash does not match the book file\n"), std::string::npos)
+        << output;
+}
+
+}  // namespace
