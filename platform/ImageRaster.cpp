@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/internal/RasterMemory.h"
+
 namespace platform {
 
 PixelSize fitWithin(PixelSize size, std::int64_t maxSide) noexcept {
@@ -23,8 +25,8 @@ Size naturalSize(PixelSize pixels, double dotsPerInchX, double dotsPerInchY) noe
 }
 
 CairoSurface newRaster(PixelSize size) {
-    CairoSurface surface(cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, static_cast<int>(size.width), static_cast<int>(size.height)));
+    CairoSurface surface =
+        newArgbSurface(static_cast<int>(size.width), static_cast<int>(size.height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     return surface;
 }

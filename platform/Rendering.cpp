@@ -10,6 +10,7 @@
 
 #include "platform/internal/CairoGraphicsContext.h"
 #include "platform/internal/ImagePixels.h"
+#include "platform/internal/RasterMemory.h"
 #include "platform/internal/StraightPixel.h"
 #include "platform/internal/WriteAll.h"
 
@@ -83,7 +84,7 @@ Bitmap drawBitmap(const Canvas& canvas, const DrawingPass& draw) {
     if (!width || !height || !std::isfinite(canvas.scale) || canvas.scale <= 0) {
         throwSystemError(std::errc::invalid_argument);
     }
-    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, *width, *height));
+    CairoSurface surface = newArgbSurface(*width, *height);
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         throwSystemError(std::errc::not_enough_memory);
     }
