@@ -16,7 +16,7 @@ struct BufferUnmap {
 };
 
 class ByteBuffer {
-public:
+  public:
     static constexpr std::size_t padding = 64;
 
     ByteBuffer() = default;
@@ -32,7 +32,11 @@ public:
     // Marks the first `size` bytes (at most the capacity) as the contents.
     void setSize(std::size_t size) noexcept;
 
-private:
+    // Makes room for `capacity` bytes, keeping the contents. The pages move to the larger mapping
+    // rather than being copied, so however often a buffer grows, it touches its memory once.
+    void grow(std::size_t capacity);
+
+  private:
     std::unique_ptr<std::byte, BufferUnmap> storage_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;

@@ -1,42 +1,19 @@
 #include "platform/Json.h"
 
-#include <cmath>
-
 #include "platform/internal/JsonDocument.h"
 
 namespace platform::json {
-namespace {
 
-// Integer literals within the range arrive as integers. A number beyond the range arrives as the
-// nearest double, and those just below -2^63 round to -2^63 itself, so a double of that magnitude
-// is refused even though -2^63 is in the range.
-std::optional<std::int64_t> integralValue(double number) noexcept {
-    constexpr double limit = 9223372036854775808.0;  // 2^63
-    if (!(std::fabs(number) < limit) || std::trunc(number) != number) return std::nullopt;
-    return static_cast<std::int64_t>(number);
-}
+bool Value::isObject() const noexcept { return node_->kind() == Node::Kind::object; }
 
-}  // namespace
-
-bool Value::isObject() const noexcept { return node_->kind == Node::Kind::object; }
-
-bool Value::isArray() const noexcept { return node_->kind == Node::Kind::array; }
+bool Value::isArray() const noexcept { return node_->kind() == Node::Kind::array; }
 
 std::optional<std::string_view> Value::string() const noexcept {
-    if (node_->kind != Node::Kind::string) return std::nullopt;
+    if (node_->kind() != Node::Kind::string) return std::nullopt;
     return document_->textOf(*node_);
 }
 
-std::optional<std::int64_t> Value::integer() const noexcept {
-    switch (node_->kind) {
-        case Node::Kind::integer:
-            return node_->integer;
-        case Node::Kind::number:
-            return integralValue(node_->number);
-        default:
-            return std::nullopt;
-    }
-}
+std::optional<std::int64_t> Value::integer() const noexcept { return document_->integerOf(*node_); }
 
 std::optional<Value> Value::member(std::string_view key) const {
     for (const auto& [name, value] : members()) {

@@ -1,7 +1,7 @@
 // Strict JSON (RFC 8259) as the book reader needs it: the top-level value is an object or an
 // array, the whole input is one document, text is valid UTF-8 (a lone surrogate escape is an
-// error), nesting is bounded, and nothing crashes. A parse failure throws
-// CocoaError::propertyListReadCorrupt with the parser's message.
+// error), nesting is bounded, the document is smaller than 1 GiB, and nothing crashes. A parse
+// failure throws CocoaError::propertyListReadCorrupt with the parser's message.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,7 @@
 namespace platform::json {
 
 struct Document;  // the parsed tree; its type stays inside the platform layer
-struct Node;
+class Node;
 
 // One value inside a parsed document. Values share ownership of their document, so a value and
 // the texts it hands out stay valid as long as any value of that document is alive.

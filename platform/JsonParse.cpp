@@ -9,6 +9,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -25,13 +26,17 @@ namespace {
 
 constexpr unsigned maximumDepth = 512;
 
-// The reader and the tree keep string lengths in 32 bits; no longer text can hold a longer string.
-constexpr std::size_t maximumSize = std::numeric_limits<std::uint32_t>::max();
+// A node has room for string offsets and lengths up to the size of the text, and decoding never
+// makes a string longer than its source.
+constexpr std::size_t maximumSize = Node::maximumTextSize;
 
-Node nodeOf(Node::Kind kind) noexcept {
-    Node node;
-    node.kind = kind;
-    return node;
+// Integer literals within the range arrive as integers. A number beyond the range arrives as the
+// nearest double, and those just below -2^63 round to -2^63 itself, so a double of that magnitude
+// is refused even though -2^63 is in the range.
+std::optional<std::int64_t> integralValue(double number) noexcept {
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (!(std::fabs(number) < limit) || std::trunc(number) != number) return std::nullopt;
+    return static_cast<std::int64_t>(number);
 }
 
 // Appends nodes in document order and closes each container once its last descendant is in.
@@ -41,21 +46,28 @@ class TreeBuilder {
 
     void value(const Node& node) { document_.nodes.push_back(node); }
 
+    void integer(std::int64_t number) {
+        if (Node::holds(number)) {
+            value(Node::integer(number));
+        } else {
+            value(Node::wideInteger(document_.wideIntegers.size()));
+            document_.wideIntegers.push_back(number);
+        }
+    }
+
     void string(std::string_view text) {
-        Node node = nodeOf(Node::Kind::string);
-        node.length = static_cast<std::uint32_t>(text.size());
-        node.textOffset = document_.text.size();
+        value(Node::string(document_.text.size(), text.size()));
         document_.text.append(text.data(), text.size());
-        value(node);
     }
 
     void open(Node::Kind kind) {
-        value(nodeOf(kind));
+        value(Node(kind));
         open_.push_back(document_.nodes.size() - 1);
     }
 
     void close() {
-        document_.nodes[open_.back()].end = document_.nodes.size();
+        Node& container = document_.nodes[open_.back()];
+        container = Node::container(container.kind(), document_.nodes.size());
         open_.pop_back();
     }
 
@@ -74,11 +86,11 @@ class StrictHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Str
         if (keptKeys) wanted_.assign(keptKeys->begin(), keptKeys->end());
     }
 
-    bool Null() { return scalar(Node{}); }
+    bool Null() {
+        return scalar([this] { builder_.value(Node(Node::Kind::null)); });
+    }
     bool Bool(bool value) {
-        Node node = nodeOf(Node::Kind::boolean);
-        node.boolean = value;
-        return scalar(node);
+        return scalar([this, value] { builder_.value(Node::boolean(value)); });
     }
     bool Int(int value) { return integer(value); }
     bool Uint(unsigned value) { return integer(value); }
@@ -88,16 +100,15 @@ class StrictHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Str
             return Double(static_cast<double>(value));
         return integer(static_cast<std::int64_t>(value));
     }
+    // Numbers are only ever read as integers, so one with no integral value keeps none.
     bool Double(double value) {
-        Node node = nodeOf(Node::Kind::number);
-        node.number = value;
-        return scalar(node);
+        if (const auto integral = integralValue(value)) return integer(*integral);
+        return scalar([this] { builder_.value(Node(Node::Kind::number)); });
     }
 
     bool String(const char* text, rapidjson::SizeType length, bool) {
-        if (!isValidText(text, length) || !isInsideContainer()) return false;
-        if (keeping_) builder_.string({text, length});
-        return true;
+        if (!isValidText(text, length)) return false;
+        return scalar([this, text, length] { builder_.string({text, length}); });
     }
 
     bool Key(const char* text, rapidjson::SizeType length, bool) {
@@ -127,18 +138,18 @@ class StrictHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Str
     }
 
     bool integer(std::int64_t value) {
-        Node node = nodeOf(Node::Kind::integer);
-        node.integer = value;
-        return scalar(node);
+        return scalar([this, value] { builder_.integer(value); });
     }
 
     bool isInsideContainer() noexcept {
         return depth_ > 0 || fail("The top-level value is not an object or an array");
     }
 
-    bool scalar(const Node& node) {
+    // Passes a scalar on to the tree, through `keep`, when it is kept.
+    template <typename Keep>
+    bool scalar(Keep keep) {
         if (!isInsideContainer()) return false;
-        if (keeping_) builder_.value(node);
+        if (keeping_) keep();
         return true;
     }
 

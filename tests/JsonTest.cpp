@@ -167,6 +167,12 @@ TEST(Json, ErrorNamesTheParsersMessageAndOffset) {
     }
 }
 
+TEST(Json, RefusesADocumentOfAGibibyte) {
+    ByteBuffer text(std::size_t{1} << 30);  // never touched, so it costs no memory
+    text.setSize(std::size_t{1} << 30);
+    EXPECT_COCOA_ERROR(platform::json::parse(text), CocoaError::propertyListReadCorrupt);
+}
+
 TEST(Json, AcceptsDeepNestingUpToItsLimitAndHugeIntegersAsNumbers) {
     EXPECT_TRUE(parse(nested(512)).isArray());
     const Value object = parse(R"({"big": 123456789012345678901234567890, "pages": 12})");
@@ -200,9 +206,39 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerCase{"9223372036854775808", std::nullopt},
                     IntegerCase{"-9223372036854775809", std::nullopt},
                     IntegerCase{"18446744073709551616", std::nullopt},
-                    IntegerCase{"9.3e18", std::nullopt}, IntegerCase{"true", std::nullopt},
+                    IntegerCase{"9.3e18", std::nullopt},
+                    // Where integers stop fitting in a node beside its kind.
+                    IntegerCase{"1152921504606846975", 1152921504606846975},
+                    IntegerCase{"1152921504606846976", 1152921504606846976},
+                    IntegerCase{"-1152921504606846976", -1152921504606846976},
+                    IntegerCase{"-1152921504606846977", -1152921504606846977},
+                    IntegerCase{"2.0e18", 2000000000000000000}, IntegerCase{"true", std::nullopt},
                     IntegerCase{"false", std::nullopt}, IntegerCase{"\"1\"", std::nullopt},
                     IntegerCase{"null", std::nullopt}, IntegerCase{"[1]", std::nullopt}));
+
+// Enough values that the tree's arrays grow from small pages into several huge ones.
+TEST(Json, LongArraysKeepEveryValue) {
+    constexpr std::int64_t count = 200'000;
+    constexpr std::int64_t wide = std::int64_t{1} << 62;
+    std::string text = "[";
+    for (std::int64_t i = 0; i < count; ++i) {
+        text += std::to_string(-i) + ", \"" + std::to_string(i) + "\", [" +
+                std::to_string(wide + i) + "], ";
+    }
+    text += "{}]";
+    const Value array = parse(text);
+
+    std::int64_t wrong = 0;
+    auto element = array.elements().begin();
+    for (std::int64_t index = 0; index < count; ++index) {
+        wrong += (*element++).integer() != -index;
+        wrong += (*element++).string() != std::to_string(index);
+        wrong += (*(*element++).elements().begin()).integer() != wide + index;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE((*element++).isObject());
+    EXPECT_EQ(element, array.elements().end());
+}
 
 TEST(Json, StringsAreDecodedAndOnlyStrings) {
     const Value array =
