@@ -11,5 +11,9 @@ bin=build/release
 mkdir -p out
 for package in examples/*.kbook; do
     name=$(basename "$package" .kbook)
-    "$bin/tools/kestrin-info" "$package"
+    "$bin/tools/kestrin-info" --why "$package"
+    "$bin/preview/KestrinPreview" "$package" "out/$name-card.png"
+    "$bin/thumbnail/KestrinThumbnail" -s 256 "$package" "out/$name-thumbnail.png"
 done
+echo "Wrote the preview cards and thumbnails in out/:"
+ls out
