@@ -107,8 +107,7 @@ std::optional<platform::Image> cover(const Value& book, const Value& metadata, c
 
     std::optional<platform::Image> image;
     try {
-        const platform::ByteBuffer bytes = BookPreview::boundedData(*url, limits::coverImage);
-        image = platform::Image::decode(bytes.bytes());
+        image = platform::Image::decode(BookPreview::boundedData(*url, limits::coverImage));
     } catch (const std::system_error& error) {
         reasons.defaulted(RecordField::cover, "the cover file cannot be read", error);
         return std::nullopt;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "platform/Image.h"
 #include "platform/SystemColors.h"
+#include "platform/internal/ImageDecoders.h"
 #include "platform/internal/ImagePixels.h"
 
 namespace platform {
@@ -30,6 +32,30 @@ void cornerArc(cairo_t* cairo, double cx, double cy, double xRadius, double yRad
     cairo_scale(cairo, xRadius, yRadius);
     cairo_arc(cairo, 0, 0, 1, from, from + std::numbers::pi / 2);
     cairo_restore(cairo);
+}
+
+// The device pixels that the rectangle covers, which an image need not be decoded beyond; nothing
+// on a vector surface, which keeps images at their natural pixel size.
+std::optional<PixelSize> devicePixels(cairo_t* cairo, const Rect& rect) {
+    cairo_surface_t* target = cairo_get_target(cairo);
+    switch (cairo_surface_get_type(target)) {
+        case CAIRO_SURFACE_TYPE_PDF:
+        case CAIRO_SURFACE_TYPE_SVG:
+            return std::nullopt;
+        default:
+            break;
+    }
+    // Device space here is before the surface's own scale (pixels per point of a bitmap).
+    double scaleX = 1;
+    double scaleY = 1;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    const auto pixels = [&](double x, double y) {
+        cairo_user_to_device_distance(cairo, &x, &y);
+        // Far beyond any image's pixel size, and within range of the integer.
+        return static_cast<std::int64_t>(
+            std::min(std::ceil(std::hypot(x * scaleX, y * scaleY)), 1e9));
+    };
+    return PixelSize{pixels(rect.width, 0), pixels(0, rect.height)};
 }
 
 }  // namespace
@@ -88,10 +114,13 @@ void CairoGraphicsContext::fillRoundedRect(const Rect& rect, double xRadius, dou
 
 void CairoGraphicsContext::drawImage(const Image& image, const Rect& rect) {
     if (!isDrawable(rect)) return;
-    cairo_surface_t* surface = image.pixels().surface.get();
+    // Decoded for this drawing only; an image that cannot be decoded draws nothing.
+    const std::optional<Bitmap> raster =
+        rasterForDrawing(image.contents(), devicePixels(cairo_, rect));
+    if (!raster) return;
+    cairo_surface_t* surface = raster->pixels().surface.get();
     const int pixelWidth = cairo_image_surface_get_width(surface);
     const int pixelHeight = cairo_image_surface_get_height(surface);
-    if (pixelWidth <= 0 || pixelHeight <= 0) return;
 
     cairo_save(cairo_);
     // Image rows run from the top: put the first row at the rectangle's top edge.

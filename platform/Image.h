@@ -1,4 +1,4 @@
-// A decoded image (NSImage): shared, reference-counted and never changed after decoding.
+// An image (NSImage): shared, reference-counted and never changed once made.
 #pragma once
 
 #include <cstddef>
@@ -6,17 +6,21 @@
 #include <optional>
 #include <span>
 
+#include "platform/ByteBuffer.h"
 #include "platform/Geometry.h"
 
 namespace platform {
 
-struct ImagePixels;  // the decoded raster; its type stays inside the platform layer
+struct ImageContents;  // its type stays inside the platform layer
 
 class Image {
-public:
+  public:
     // Decodes bytes in any format the image loaders know (initWithData:); nothing for bytes that
     // are no image. Memory stays bounded for any input: a huge image is decoded at a reduced
-    // pixel size (longer side at most 4096 pixels) and keeps its natural size in points.
+    // pixel size (longer side at most 4096 pixels) and keeps its natural size in points. Like
+    // the platform's, an image may keep its bytes and decode them when drawn, at the size drawn.
+    static std::optional<Image> decode(ByteBuffer bytes);
+    // The same for bytes that the image copies when it keeps them.
     static std::optional<Image> decode(std::span<const std::byte> bytes);
 
     // The natural size in points (pixels at the image's resolution, 72 per inch when unknown).
@@ -24,13 +28,13 @@ public:
     // Draws the whole image stretched to the rectangle, opaque, over what is there.
     void drawInRect(const Rect& rect) const;
 
-    const ImagePixels& pixels() const noexcept { return *pixels_; }
+    const ImageContents& contents() const noexcept { return *contents_; }
 
-    Image(std::shared_ptr<const ImagePixels> pixels, Size size) noexcept
-        : pixels_(std::move(pixels)), size_(size) {}
+    Image(std::shared_ptr<const ImageContents> contents, Size size) noexcept
+        : contents_(std::move(contents)), size_(size) {}
 
-private:
-    std::shared_ptr<const ImagePixels> pixels_;
+  private:
+    std::shared_ptr<const ImageContents> contents_;
     Size size_;
 };
 

@@ -16,6 +16,15 @@ PixelSize fitWithin(PixelSize size, std::int64_t maxSide) noexcept {
     return {scaled(size.width), scaled(size.height)};
 }
 
+PixelSize drawingSize(PixelSize image, std::optional<PixelSize> target) noexcept {
+    if (!target) return fitWithin(image, maxRasterSide);
+    const auto side = [](std::int64_t wanted, std::int64_t natural) {
+        return std::max<std::int64_t>(1, std::min(wanted, natural));
+    };
+    return fitWithin({side(target->width, image.width), side(target->height, image.height)},
+                     maxRasterSide);
+}
+
 Size naturalSize(PixelSize pixels, double dotsPerInchX, double dotsPerInchY) noexcept {
     const auto points = [](std::int64_t count, double dotsPerInch) {
         const auto value = static_cast<double>(count);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/internal/BoxFilter.h"
 #include "platform/internal/ImageDecoders.h"
 #include "platform/internal/ImageRaster.h"
 
@@ -23,11 +24,6 @@ struct LoaderRelease {
     }
 };
 using Loader = std::unique_ptr<GdkPixbufLoader, LoaderRelease>;
-
-struct ObjectRelease {
-    void operator()(gpointer object) const noexcept { g_object_unref(object); }
-};
-using Pixbuf = std::unique_ptr<GdkPixbuf, ObjectRelease>;
 
 // Loaders also log what they find wrong with a file, and the WebP loader, given a damaged
 // animation, fails assertions on its own null results as well. A damaged file is only no image, so
@@ -83,6 +79,7 @@ const char* loaderName(ImageFormat format) noexcept {
 
 struct LoadPlan {
     ImageFormat format;
+    std::optional<PixelSize> target;  // as for drawingSize
     WebpLayout webp;
     PixelSize image{};  // as the file declares it
     bool sizeKnown = false;
@@ -90,21 +87,15 @@ struct LoadPlan {
 };
 
 // The size the loader is to decode the image at, or nothing when the decode would hold more than
-// maxDecodePixels.
+// maxDecodePixels. The budget is that of a decode at the natural size, the largest any drawing
+// asks for, so that an image that can be made can be drawn at any size.
 std::optional<PixelSize> decodeSize(const LoadPlan& plan) {
     const PixelSize image = plan.image;
     if (image.width <= 0 || image.height <= 0) return std::nullopt;
     if (plan.format == ImageFormat::jpeg) {
-        // libjpeg decodes at 1/2, 1/4 or 1/8 of the size; the smallest divisor that fits the
-        // longest raster side saves the most while losing nothing the raster shows.
-        PixelSize reduced = image;
-        for (std::int64_t divisor = 2; divisor <= 8 && longerSide(reduced) > maxRasterSide;
-             divisor *= 2) {
-            reduced = {divideRoundingUp(image.width, divisor),
-                       divideRoundingUp(image.height, divisor)};
-        }
-        if (pixelCount(reduced) > maxDecodePixels) return std::nullopt;
-        return reduced;
+        const PixelSize largest = jpegDecodeSize(image, drawingSize(image, std::nullopt));
+        if (pixelCount(largest) > maxDecodePixels) return std::nullopt;
+        return jpegDecodeSize(image, drawingSize(image, plan.target));
     }
     if (plan.format == ImageFormat::webp) {
         // libwebp decodes a lossy still image straight at the size asked, but holds a lossless
@@ -113,7 +104,7 @@ std::optional<PixelSize> decodeSize(const LoadPlan& plan) {
         const std::int64_t fullSizeImages =
             std::max<std::int64_t>(plan.webp.frames, plan.webp.fullSizePlane);
         if (fullSizeImages > maxDecodePixels / pixelCount(image)) return std::nullopt;
-        return fitWithin(image, maxRasterSide);
+        return drawingSize(image, plan.target);
     }
     if (pixelCount(image) > maxDecodePixels) return std::nullopt;
     return image;
@@ -146,6 +137,40 @@ bool feed(GdkPixbufLoader* loader, std::span<const std::byte> bytes, const LoadP
     return !plan.refused && gdk_pixbuf_loader_close(loader, nullptr);
 }
 
+// One run of the format's loader over the bytes, at the size that decodeSize chooses.
+class PixbufLoad {
+  public:
+    PixbufLoad(std::span<const std::byte> bytes, ImageFormat format,
+               std::optional<PixelSize> target)
+        : plan_{format, target, format == ImageFormat::webp ? webpLayout(bytes) : WebpLayout{}} {
+        // The WebP loader decodes at whatever size it is asked, however little, once it has the
+        // bytes: judge the size the file declares before it starts.
+        if (format == ImageFormat::webp &&
+            !decodeSize({format, target, plan_.webp, {plan_.webp.width, plan_.webp.height}})) {
+            return;
+        }
+        loader_.reset(gdk_pixbuf_loader_new_with_type(loaderName(format), nullptr));
+        if (!loader_) return;  // no loader for the format is installed
+        g_signal_connect(loader_.get(), "size-prepared", G_CALLBACK(onSizePrepared), &plan_);
+        if (!feed(loader_.get(), bytes, plan_) || !plan_.sizeKnown) return;
+        pixbuf_ = gdk_pixbuf_loader_get_pixbuf(loader_.get());
+    }
+    PixbufLoad(const PixbufLoad&) = delete;
+    PixbufLoad& operator=(const PixbufLoad&) = delete;
+
+    // The decoded image (an animation's first frame), owned by the loader; null when decoding
+    // failed or was refused.
+    GdkPixbuf* pixbuf() const noexcept { return pixbuf_; }
+    // The pixel size the file declares.
+    PixelSize imageSize() const noexcept { return plan_.image; }
+
+  private:
+    const QuietLoaderLog quiet_;
+    LoadPlan plan_;  // outlives the loader, whose handler writes to it
+    Loader loader_;
+    GdkPixbuf* pixbuf_ = nullptr;
+};
+
 double dotsPerInch(GdkPixbuf* pixbuf, const char* key) {
     const gchar* value = gdk_pixbuf_get_option(pixbuf, key);
     double result = 0;
@@ -153,64 +178,68 @@ double dotsPerInch(GdkPixbuf* pixbuf, const char* key) {
     return result;
 }
 
-CairoSurface rasterFromPixbuf(GdkPixbuf* decoded) {
+// The decoded pixels reduced to drawingSize: what a decode at a libjpeg scale has beyond the
+// target is filtered away here rather than left for Cairo, so the raster is no larger than drawn.
+CairoSurface rasterFromPixbuf(GdkPixbuf* decoded, std::optional<PixelSize> target) {
     if (gdk_pixbuf_get_colorspace(decoded) != GDK_COLORSPACE_RGB ||
         gdk_pixbuf_get_bits_per_sample(decoded) != 8) {
         return nullptr;
     }
-    const PixelSize decodedSize{gdk_pixbuf_get_width(decoded), gdk_pixbuf_get_height(decoded)};
-    const PixelSize size = fitWithin(decodedSize, maxRasterSide);
-    Pixbuf scaled;
-    if (size != decodedSize) {
-        scaled.reset(gdk_pixbuf_scale_simple(decoded, static_cast<int>(size.width),
-                                             static_cast<int>(size.height), GDK_INTERP_BILINEAR));
-        if (!scaled) return nullptr;
-    }
-    GdkPixbuf* pixbuf = scaled ? scaled.get() : decoded;
-    CairoSurface raster = newRaster(size);
+    const PixelSize size{gdk_pixbuf_get_width(decoded), gdk_pixbuf_get_height(decoded)};
+    CairoSurface raster = newRaster(drawingSize(size, target));
     if (!raster) return nullptr;
-
-    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-    const bool hasAlpha = gdk_pixbuf_get_has_alpha(pixbuf);
-    const int fromStride = gdk_pixbuf_get_rowstride(pixbuf);
-    const guint8* from = gdk_pixbuf_read_pixels(pixbuf);
-    unsigned char* to = cairo_image_surface_get_data(raster.get());
-    const int toStride = cairo_image_surface_get_stride(raster.get());
-    for (std::int64_t y = 0; y < size.height; ++y) {
-        const guint8* in = from + y * fromStride;
-        auto* out = reinterpret_cast<std::uint32_t*>(to + y * toStride);
-        for (std::int64_t x = 0; x < size.width; ++x, in += channels) {
-            out[x] = premultipliedPixel(in[0], in[1], in[2], hasAlpha ? in[3] : 0xff);
-        }
-    }
+    BoxFilter filter(size, gdk_pixbuf_get_n_channels(decoded), raster.get());
+    const guint8* pixels = gdk_pixbuf_read_pixels(decoded);
+    const int stride = gdk_pixbuf_get_rowstride(decoded);
+    for (std::int64_t y = 0; y < size.height; ++y) filter.addRow(pixels + y * stride);
     cairo_surface_mark_dirty(raster.get());
     return raster;
 }
 
 }  // namespace
 
-std::optional<Image> decodeWithPixbufLoader(std::span<const std::byte> bytes, ImageFormat format) {
-    const QuietLoaderLog quiet;
-    // Outlives the loader, whose handler writes to it.
-    LoadPlan plan{format, format == ImageFormat::webp ? webpLayout(bytes) : WebpLayout{}};
-    // The WebP loader decodes at whatever size it is asked, however little, once it has the
-    // bytes: judge the size the file declares before it starts.
-    if (format == ImageFormat::webp &&
-        !decodeSize({format, plan.webp, {plan.webp.width, plan.webp.height}})) {
-        return std::nullopt;
+std::optional<Image> decodeWithPixbufLoader(ByteBuffer bytes, ImageFormat format) {
+    // A JPEG or a still WebP decodes at a reduced size for little: a decode at the least size
+    // checks it, and each drawing decodes it at the size drawn. The others keep their raster.
+    const bool reducible = format == ImageFormat::jpeg ||
+                           (format == ImageFormat::webp && webpLayout(bytes.bytes()).frames == 0);
+    const PixbufLoad load(bytes.bytes(), format,
+                          reducible ? std::optional(PixelSize{1, 1}) : std::nullopt);
+    if (!load.pixbuf()) return std::nullopt;
+    const Size points = naturalSize(load.imageSize(), dotsPerInch(load.pixbuf(), "x-dpi"),
+                                    dotsPerInch(load.pixbuf(), "y-dpi"));
+    if (reducible) {
+        return Image(std::make_shared<const ImageContents>(
+                         ImageContents{EncodedImage{std::move(bytes), format}}),
+                     points);
     }
-    const Loader loader(gdk_pixbuf_loader_new_with_type(loaderName(format), nullptr));
-    if (!loader) return std::nullopt;  // no loader for the format is installed
-    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(onSizePrepared), &plan);
-    if (!feed(loader.get(), bytes, plan)) return std::nullopt;
-
-    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());  // an animation's first frame
-    if (!pixbuf || !plan.sizeKnown) return std::nullopt;
-    CairoSurface raster = rasterFromPixbuf(pixbuf);
+    CairoSurface raster = rasterFromPixbuf(load.pixbuf(), std::nullopt);
     if (!raster) return std::nullopt;
-    return Image(
-        std::make_shared<const ImagePixels>(ImagePixels{std::move(raster)}),
-        naturalSize(plan.image, dotsPerInch(pixbuf, "x-dpi"), dotsPerInch(pixbuf, "y-dpi")));
+    return Image(std::make_shared<const ImageContents>(ImageContents{bitmapOf(std::move(raster))}),
+                 points);
+}
+
+std::optional<Bitmap> decodePixbufLoaderRaster(std::span<const std::byte> bytes, ImageFormat format,
+                                               std::optional<PixelSize> target) {
+    const PixbufLoad load(bytes, format, target);
+    if (!load.pixbuf()) return std::nullopt;
+    CairoSurface raster = rasterFromPixbuf(load.pixbuf(), target);
+    if (!raster) return std::nullopt;
+    return bitmapOf(std::move(raster));
+}
+
+PixelSize jpegDecodeSize(PixelSize image, PixelSize target) {
+    const auto scaled = [&](std::int64_t divisor) {
+        return PixelSize{divideRoundingUp(image.width, divisor),
+                         divideRoundingUp(image.height, divisor)};
+    };
+    std::int64_t divisor = 1;
+    while (divisor < 8 && scaled(divisor * 2).width >= target.width &&
+           scaled(divisor * 2).height >= target.height) {
+        divisor *= 2;
+    }
+    while (divisor < 8 && longerSide(scaled(divisor)) > maxRasterSide) divisor *= 2;
+    return scaled(divisor);
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/internal/BoxFilter.h"
 #include "platform/internal/ImageDecoders.h"
 #include "platform/internal/ImageRaster.h"
 
@@ -158,12 +159,23 @@ class NearestSampler {
     std::vector<std::int32_t> rasterRows_;    // per image row: the raster row showing it, or -1
 };
 
+// Box filtering takes the rows of a plain image, which arrive in order.
+struct InOrderRows {
+    BoxFilter& filter;
+    void takeRow(const PassGrid&, std::int64_t, const png_byte* row) const { filter.addRow(row); }
+};
+
+// Reading only: libpng still inflates every row and checks every checksum.
+struct NoSampling {
+    void takeRow(const PassGrid&, std::int64_t, const png_byte*) const {}
+};
+
 // The two functions below are the only callers of libpng that can fail. Its long jump lands in
 // their setjmp, so they hold nothing that needs destroying.
 
 // Reads the chunks before the image data and asks for rows of 8-bit grey or RGB samples, with
-// alpha when the image has transparency. (The rows that the raster does not show are cheaper
-// without conversion to RGBA.)
+// alpha when the image has transparency. (Rows without conversion to RGBA are cheaper to inflate,
+// to check and to sample.)
 bool readLayout(png_structp png, png_infop info, PngLayout& layout) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, maxPngSide, maxPngSide);
@@ -185,8 +197,8 @@ bool readLayout(png_structp png, png_infop info, PngLayout& layout) {
     return true;
 }
 
-bool readRows(png_structp png, const PngLayout& layout, png_bytep row,
-              const NearestSampler& sampler) {
+template <typename Sampler>
+bool readPasses(png_structp png, const PngLayout& layout, png_bytep row, Sampler& sampler) {
     if (setjmp(png_jmpbuf(png))) return false;
     const int passes = layout.interlaced ? PNG_INTERLACE_ADAM7_PASSES : 1;
     for (int pass = 0; pass < passes; ++pass) {
@@ -202,26 +214,66 @@ bool readRows(png_structp png, const PngLayout& layout, png_bytep row,
     return true;
 }
 
-}  // namespace
+// A PNG file being read: first its layout, then its rows.
+class PngFile {
+  public:
+    explicit PngFile(std::span<const std::byte> bytes)
+        : source_{reinterpret_cast<const png_byte*>(bytes.data()), bytes.size()},
+          reader_(source_) {}
 
-std::optional<Image> decodePng(std::span<const std::byte> bytes) {
-    ByteSource source{reinterpret_cast<const png_byte*>(bytes.data()), bytes.size()};
-    PngReader reader(source);
-    PngLayout layout;
-    if (!reader.valid() || !readLayout(reader.png(), reader.info(), layout)) return std::nullopt;
-    if (pixelCount(layout.size) > maxPngPixels || layout.dataBytes > maxPngDataBytes) {
-        return std::nullopt;
+    // Reads the chunks before the image data; false when they are damaged or declare more than
+    // the limits allow.
+    bool open() {
+        return reader_.valid() && readLayout(reader_.png(), reader_.info(), layout_) &&
+               pixelCount(layout_.size) <= maxPngPixels && layout_.dataBytes <= maxPngDataBytes;
+    }
+    const PngLayout& layout() const noexcept { return layout_; }
+
+    template <typename Sampler>
+    bool readRows(Sampler& sampler) {
+        std::vector<png_byte> row(png_get_rowbytes(reader_.png(), reader_.info()));
+        return readPasses(reader_.png(), layout_, row.data(), sampler);
     }
 
-    CairoSurface raster = newRaster(fitWithin(layout.size, maxRasterSide));
-    if (!raster) return std::nullopt;
-    const NearestSampler sampler(layout.size, layout.channels, raster.get());
-    std::vector<png_byte> row(png_get_rowbytes(reader.png(), reader.info()));
-    if (!readRows(reader.png(), layout, row.data(), sampler)) return std::nullopt;
-    cairo_surface_mark_dirty(raster.get());
+  private:
+    ByteSource source_;
+    PngReader reader_;
+    PngLayout layout_;
+};
 
-    return Image(std::make_shared<const ImagePixels>(ImagePixels{std::move(raster)}),
-                 naturalSize(layout.size, layout.dotsPerInchX, layout.dotsPerInchY));
+}  // namespace
+
+std::optional<Image> decodePng(ByteBuffer bytes) {
+    PngFile file(bytes.bytes());
+    NoSampling check;
+    if (!file.open() || !file.readRows(check)) return std::nullopt;
+    const PngLayout& layout = file.layout();
+    const Size points = naturalSize(layout.size, layout.dotsPerInchX, layout.dotsPerInchY);
+    return Image(std::make_shared<const ImageContents>(
+                     ImageContents{EncodedImage{std::move(bytes), ImageFormat::png}}),
+                 points);
+}
+
+std::optional<Bitmap> decodePngRaster(std::span<const std::byte> bytes,
+                                      std::optional<PixelSize> target) {
+    PngFile file(bytes);
+    if (!file.open()) return std::nullopt;
+    const PngLayout& layout = file.layout();
+    CairoSurface raster = newRaster(drawingSize(layout.size, target));
+    if (!raster) return std::nullopt;
+    // An interlaced image's rows come pass by pass, out of order: it is sampled, not averaged.
+    bool read = false;
+    if (layout.interlaced) {
+        NearestSampler sampler(layout.size, layout.channels, raster.get());
+        read = file.readRows(sampler);
+    } else {
+        BoxFilter filter(layout.size, layout.channels, raster.get());
+        InOrderRows sampler{filter};
+        read = file.readRows(sampler);
+    }
+    if (!read) return std::nullopt;
+    cairo_surface_mark_dirty(raster.get());
+    return bitmapOf(std::move(raster));
 }
 
 }  // namespace platform

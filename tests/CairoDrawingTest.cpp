@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "model/BookPreview.h"
@@ -176,6 +177,33 @@ TEST(CairoDrawing, ImagesAreStretchedUprightIntoTheirRectangle) {
     }
 }
 
+TEST(CairoDrawing, ImagesAreDecodedForTheDevicePixelsTheyCover) {
+    // Black and white stripes a pixel wide, 16 pixels square, drawn 8 points square: 8 pixels at
+    // scale 1, where each pixel is the mean of two stripes; at scale 2 every stripe shows.
+    const std::string png = testing_support::pngOf({16, 16}, [] {
+        for (int x = 0; x < 16; ++x) {
+            fill(Color::calibratedRgb(x % 2, x % 2, x % 2, 1), {double(x), 0, 1, 16});
+        }
+    });
+    const std::optional<platform::Image> image =
+        platform::Image::decode(std::as_bytes(std::span(png.data(), png.size())));
+    ASSERT_TRUE(image);
+    constexpr Pixel black{0, 0, 0, 255};
+    constexpr Pixel white{255, 255, 255, 255};
+    constexpr Pixel grey{128, 128, 128, 255};
+    struct Case {
+        double scale;
+        Pixel first, second;  // the first two pixels of a row
+    } const cases[] = {{1, grey, grey}, {2, black, white}};
+    for (const Case& c : cases) {
+        const Bitmap bitmap = platform::drawBitmap({{8, 8}, c.scale}, [&] {
+            image->drawInRect({0, 0, 8, 8});
+        });
+        EXPECT_EQ(bitmap.pixel(0, 5), c.first) << "scale " << c.scale;
+        EXPECT_EQ(bitmap.pixel(1, 5), c.second) << "scale " << c.scale;
+    }
+}
+
 TEST(CairoDrawing, EmptyOrUnboundedRectanglesShowNothing) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -191,6 +219,18 @@ TEST(CairoDrawing, EmptyOrUnboundedRectanglesShowNothing) {
     }
 }
 
+std::string vectorDocument(platform::VectorFormat format, const platform::Canvas& canvas,
+                           const platform::DrawingPass& draw) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+    platform::writeVector(format, canvas, draw, fileno(file.get()));
+    std::rewind(file.get());
+    std::string bytes;
+    for (int ch = std::fgetc(file.get()); ch != EOF; ch = std::fgetc(file.get())) {
+        bytes += static_cast<char>(ch);
+    }
+    return bytes;
+}
+
 TEST(CairoDrawing, VectorDocumentsMeasureInPoints) {
     struct Case {
         platform::VectorFormat format;
@@ -199,19 +239,37 @@ TEST(CairoDrawing, VectorDocumentsMeasureInPoints) {
     } const cases[] = {{platform::VectorFormat::pdf, "%PDF", "/MediaBox [ 0 0 640 740 ]"},
                        {platform::VectorFormat::svg, "<?xml", R"(width="640pt" height="740pt")"}};
     for (const Case& c : cases) {
-        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
-        platform::writeVector(
-            c.format, {{640, 740}},
-            [] {
-                fill(Color::labelColor(), {0, 0, 10, 10});
-            },
-            fileno(file.get()));
-        std::rewind(file.get());
-        std::string bytes;
-        for (int ch = std::fgetc(file.get()); ch != EOF; ch = std::fgetc(file.get()))
-            bytes += static_cast<char>(ch);
+        const std::string bytes = vectorDocument(c.format, {{640, 740}}, [] {
+            fill(Color::labelColor(), {0, 0, 10, 10});
+        });
         EXPECT_EQ(bytes.substr(0, c.start.size()), c.start);
         EXPECT_NE(bytes.find(c.size), std::string::npos) << bytes.substr(0, 400);
+    }
+}
+
+TEST(CairoDrawing, VectorDocumentsKeepImagesAtTheirPixelSize) {
+    // A document may be zoomed: a 16-pixel image drawn 4 points wide keeps its 16 pixels.
+    const std::string png = testing_support::pngOf({16, 16}, [] {
+        fill(Color::calibratedRgb(1, 0, 0, 1), {0, 0, 16, 16});
+    });
+    const std::optional<platform::Image> image =
+        platform::Image::decode(std::as_bytes(std::span(png.data(), png.size())));
+    ASSERT_TRUE(image);
+    struct Case {
+        platform::VectorFormat format;
+        std::regex imageWidth;
+    } const cases[] = {
+        {platform::VectorFormat::pdf, std::regex(R"(/Width (\d+))")},
+        {platform::VectorFormat::svg, std::regex(R"re(<image [^>]*width="(\d+)")re")},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = vectorDocument(c.format, {{10, 10}}, [&] {
+            image->drawInRect({0, 0, 4, 4});
+        });
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(bytes, match, c.imageWidth)) << bytes.substr(0, 400);
+        // Cairo may pad the image by a pixel or two for its edges.
+        EXPECT_GE(std::stoi(match[1]), 16) << static_cast<int>(c.format);
     }
 }
 

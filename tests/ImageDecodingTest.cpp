@@ -1,5 +1,6 @@
 // Image decoding: every PngSuite image as gdk-pixbuf decodes it, the decoder samples, huge images
-// in a bounded raster at their natural size in points, and bytes that are no image.
+// in a bounded raster at their natural size in points, rasters for drawing no larger than drawn,
+// and bytes that are no image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,19 +9,23 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/Drawing.h"
 #include "platform/Image.h"
 #include "platform/Rendering.h"
 #include "platform/internal/ImageDecoders.h"
 #include "support/GeneratedImages.h"
+#include "support/PngImages.h"
 
 namespace {
 
 using platform::Image;
 using platform::Pixel;
+using platform::PixelSize;
 using platform::Size;
 
 const std::filesystem::path testData(KESTRIN_TEST_DATA);
@@ -42,10 +47,11 @@ struct Raster {
     friend bool operator==(const Raster&, const Raster&) = default;
 };
 
-// The image's raster, borrowed: the bitmap must not outlive the image.
+// The raster the image draws with at its natural size.
 platform::Bitmap bitmap(const Image& image) {
-    return platform::Bitmap(
-        std::shared_ptr<const platform::ImagePixels>(std::shared_ptr<void>(), &image.pixels()));
+    std::optional<platform::Bitmap> raster = platform::rasterForDrawing(image.contents(), {});
+    if (!raster) throw std::runtime_error("the image does not decode");
+    return *raster;
 }
 
 Raster rasterSize(const Image& image) {
@@ -53,8 +59,7 @@ Raster rasterSize(const Image& image) {
     return {raster.width(), raster.height()};
 }
 
-std::vector<Pixel> pixels(const Image& image) {
-    const platform::Bitmap raster = bitmap(image);
+std::vector<Pixel> pixels(const platform::Bitmap& raster) {
     std::vector<Pixel> all;
     for (int y = 0; y < raster.height(); ++y) {
         for (int x = 0; x < raster.width(); ++x) all.push_back(raster.pixel(x, y));
@@ -94,10 +99,10 @@ TEST(ImageDecodingTest, PngSuiteDecodesAsGdkPixbufDoesAndCorruptFilesYieldNothin
             EXPECT_EQ(image->size(), (Size{double(expected.width), double(expected.height)}));
         }
 
-        const std::optional<Image> reference =
-            platform::decodeWithPixbufLoader(bytes(data), platform::ImageFormat::png);
+        const std::optional<platform::Bitmap> reference =
+            platform::decodePixbufLoaderRaster(bytes(data), platform::ImageFormat::png, {});
         ASSERT_TRUE(reference);
-        EXPECT_EQ(pixels(*image), pixels(*reference));
+        EXPECT_EQ(pixels(bitmap(*image)), pixels(*reference));
     }
     EXPECT_EQ(corrupt, 14);
     EXPECT_EQ(valid, 161);
@@ -161,37 +166,133 @@ TEST(ImageDecodingTest, EveryFileAndDamagedCopiesDecodeOrYieldNothing) {
     }
 }
 
-TEST(ImageDecodingTest, HugePngsDecodeIntoABoundedRasterAtTheirSizeInPoints) {
-    struct Case {
-        testing_support::QuadrantPng png;
+// The raster for drawing over `target` device pixels.
+platform::Bitmap bitmap(const Image& image, PixelSize target) {
+    std::optional<platform::Bitmap> raster = platform::rasterForDrawing(image.contents(), target);
+    if (!raster) throw std::runtime_error("the image does not decode");
+    return *raster;
+}
+
+TEST(ImageDecodingTest, HugePngsDrawFromABoundedRasterAtTheirSizeInPoints) {
+    struct Drawing {
+        std::optional<PixelSize> target;  // nothing: the natural size
         Raster raster;
     };
+    struct Case {
+        testing_support::QuadrantPng png;
+        std::vector<Drawing> drawings;
+    };
     const std::vector<Case> cases{
-        {{.width = 20000, .height = 20000}, {4096, 4096}},
-        {{.width = 9001, .height = 4999, .interlaced = true}, {4096, 2275}},
-        {{.width = 4097, .height = 3}, {4096, 3}},
+        {{.width = 20000, .height = 20000},
+         {{std::nullopt, {4096, 4096}}, {{{256, 256}}, {256, 256}}}},
+        {{.width = 9001, .height = 4999, .interlaced = true},
+         {{std::nullopt, {4096, 2275}}, {{{256, 142}}, {256, 142}}}},
+        {{.width = 4097, .height = 3}, {{std::nullopt, {4096, 3}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.png.width << " x " << c.png.height);
         const std::optional<Image> image = decode(testing_support::quadrantPng(c.png));
         ASSERT_TRUE(image);
-        ASSERT_EQ(rasterSize(*image), c.raster);
         EXPECT_EQ(image->size(), (Size{double(c.png.width), double(c.png.height)}));
-
-        const int left = c.raster.width / 4;
-        const int right = c.raster.width - 1 - left;
-        const int top = c.raster.height / 4;
-        const int bottom = c.raster.height - 1 - top;
-        const platform::Bitmap raster = bitmap(*image);
-        EXPECT_EQ(raster.pixel(left, top), black);
-        EXPECT_EQ(raster.pixel(right, top), white);
-        EXPECT_EQ(raster.pixel(left, bottom), white);
-        EXPECT_EQ(raster.pixel(right, bottom), black);
-        int unset = 0;
-        for (int y = 0; y < c.raster.height; ++y) {
-            for (int x = 0; x < c.raster.width; ++x) unset += raster.pixel(x, y).alpha != 255;
+        for (const Drawing& drawing : c.drawings) {
+            const platform::Bitmap raster =
+                drawing.target ? bitmap(*image, *drawing.target) : bitmap(*image);
+            ASSERT_EQ((Raster{raster.width(), raster.height()}), drawing.raster);
+            const int left = raster.width() / 4;
+            const int right = raster.width() - 1 - left;
+            const int top = raster.height() / 4;
+            const int bottom = raster.height() - 1 - top;
+            EXPECT_EQ(raster.pixel(left, top), black);
+            EXPECT_EQ(raster.pixel(right, top), white);
+            EXPECT_EQ(raster.pixel(left, bottom), white);
+            EXPECT_EQ(raster.pixel(right, bottom), black);
+            int unset = 0;
+            for (int y = 0; y < raster.height(); ++y) {
+                for (int x = 0; x < raster.width(); ++x) unset += raster.pixel(x, y).alpha != 255;
+            }
+            EXPECT_EQ(unset, 0) << "raster pixels left transparent";
         }
-        EXPECT_EQ(unset, 0) << "raster pixels left transparent";
+    }
+}
+
+TEST(ImageDecodingTest, DrawingDecodesNoLargerThanDrawnNorThanTheImage) {
+    const std::string jpeg = testing_support::greyJpeg(600, 900);
+    const std::string png = testing_support::quadrantPng({.width = 600, .height = 900});
+    struct Case {
+        std::string name;
+        const std::string& file;
+        PixelSize target;
+        Raster raster;
+    };
+    const std::vector<Case> cases{
+        {"JPEG as a thumbnail", jpeg, {169, 254}, {169, 254}},
+        {"JPEG larger than itself", jpeg, {1200, 1800}, {600, 900}},
+        {"JPEG stretched", jpeg, {1200, 10}, {600, 10}},
+        {"PNG as a thumbnail", png, {169, 254}, {169, 254}},
+        {"PNG below a pixel", png, {0, 0}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Image> image = decode(c.file);
+        ASSERT_TRUE(image);
+        const platform::Bitmap raster = bitmap(*image, c.target);
+        EXPECT_EQ((Raster{raster.width(), raster.height()}), c.raster);
+    }
+
+    // What libjpeg decodes at before the rest of the reduction: the least of its scales that
+    // covers the raster, within 4096 pixels a side where a scale can be.
+    struct Scale {
+        PixelSize image;
+        PixelSize target;
+        PixelSize decoded;
+    };
+    for (const Scale& c : std::vector<Scale>{
+             {{600, 900}, {169, 254}, {300, 450}},
+             {{600, 900}, {377, 565}, {600, 900}},
+             {{600, 900}, {1, 1}, {75, 113}},
+             {{6000, 4000}, {4096, 2731}, {3000, 2000}},
+             {{20000, 20000}, {4096, 4096}, {2500, 2500}},
+             {{40000, 2000}, {4096, 205}, {5000, 250}},
+         }) {
+        EXPECT_EQ(platform::jpegDecodeSize(c.image, c.target), c.decoded)
+            << c.image.width << " x " << c.image.height << " for " << c.target.width << " x "
+            << c.target.height;
+    }
+}
+
+TEST(ImageDecodingTest, ReducedRastersAverageThePixelsTheyCover) {
+    // Stripes a pixel wide, reduced four times: a sampled raster shows one of the colours; an
+    // averaged one their mix, premultiplied.
+    struct Case {
+        std::string name;
+        platform::Color stripe;
+        platform::Color between;
+        Pixel mixed;
+    };
+    const std::vector<Case> cases{
+        {"black on white",
+         platform::Color::calibratedRgb(0, 0, 0, 1),
+         platform::Color::whiteColor(),
+         {128, 128, 128, 255}},
+        {"red on clear",
+         platform::Color::calibratedRgb(1, 0, 0, 1),
+         platform::Color::calibratedRgb(0, 0, 0, 0),
+         {255, 0, 0, 128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string png = testing_support::pngOf({16, 16}, [&] {
+            for (int x = 0; x < 16; ++x) {
+                (x % 2 == 0 ? c.stripe : c.between).setFill();
+                platform::fillRect({double(x), 0, 1, 16}, platform::CompositingOperation::copy);
+            }
+        });
+        const std::optional<Image> image = decode(png);
+        ASSERT_TRUE(image);
+        const platform::Bitmap natural = bitmap(*image);
+        EXPECT_NE(natural.pixel(0, 0), natural.pixel(1, 0));
+        const platform::Bitmap reduced = bitmap(*image, {4, 4});
+        for (const Pixel pixel : pixels(reduced)) EXPECT_EQ(pixel, c.mixed);
     }
 }
 

@@ -1,13 +1,19 @@
-// The decoders behind Image::decode: libpng for PNG, so that a PNG of any size is read row by row
-// into a reduced raster; gdk-pixbuf's loaders for the other formats.
+// The decoders behind Image: libpng for PNG, so that a PNG of any size is read row by row into a
+// reduced raster; gdk-pixbuf's loaders for the other formats. A format that decodes cheaply at a
+// reduced size (PNG, JPEG, a still WebP) is only checked when the image is made and keeps its
+// bytes; each drawing decodes them at the size it draws at. The others keep their raster.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <variant>
 
+#include "platform/ByteBuffer.h"
 #include "platform/Image.h"
+#include "platform/Rendering.h"
+#include "platform/internal/PixelSize.h"
 
 namespace platform {
 
@@ -29,7 +35,35 @@ struct WebpLayout {
 };
 WebpLayout webpLayout(std::span<const std::byte> bytes) noexcept;
 
-std::optional<Image> decodePng(std::span<const std::byte> bytes);
-std::optional<Image> decodeWithPixbufLoader(std::span<const std::byte> bytes, ImageFormat format);
+// The bytes of an image that has been checked to decode.
+struct EncodedImage {
+    ByteBuffer bytes;
+    ImageFormat format;
+};
+
+// An image's raster, or its bytes.
+struct ImageContents {
+    std::variant<Bitmap, EncodedImage> source;
+};
+
+// The raster to draw the image with over `target` device pixels (nothing: at its natural size):
+// the kept raster, or the bytes decoded at the least size the decoder offers of at least
+// drawingSize and box-filtered the rest of the way, made for this drawing alone. Nothing when
+// decoding fails, which only running out of memory can make happen to checked bytes.
+std::optional<Bitmap> rasterForDrawing(const ImageContents& contents,
+                                       std::optional<PixelSize> target);
+
+std::optional<Image> decodePng(ByteBuffer bytes);
+std::optional<Bitmap> decodePngRaster(std::span<const std::byte> bytes,
+                                      std::optional<PixelSize> target);
+
+// The size libjpeg decodes a JPEG of `image` pixels at for a raster of `target` pixels: 1/1, 1/2,
+// 1/4 or 1/8 of it, rounded up; the least of these that covers the target, unless its longer side
+// exceeds maxRasterSide, then the largest within it, if any.
+PixelSize jpegDecodeSize(PixelSize image, PixelSize target);
+
+std::optional<Image> decodeWithPixbufLoader(ByteBuffer bytes, ImageFormat format);
+std::optional<Bitmap> decodePixbufLoaderRaster(std::span<const std::byte> bytes, ImageFormat format,
+                                               std::optional<PixelSize> target);
 
 }  // namespace platform

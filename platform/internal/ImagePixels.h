@@ -1,5 +1,5 @@
-// The decoded raster behind an Image: a Cairo image surface (premultiplied ARGB32), shared by every
-// copy of the image and never changed after decoding.
+// The raster behind a Bitmap, whether drawn or decoded from an image: a Cairo image surface
+// (premultiplied ARGB32), shared by every copy and never changed once filled.
 #pragma once
 
 #include <cairo.h>
