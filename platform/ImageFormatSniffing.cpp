@@ -46,6 +46,22 @@ std::optional<DeclaredSize> declaredSize(std::string_view tag, std::string_view 
     return std::nullopt;
 }
 
+// gdk-pixbuf's BMP loader sets aside as many bytes as the info header's size, the palette's size
+// and the pixels' offset declare, up to 4 GiB, before it checks them. Only the header sizes it
+// reads, palettes that fit the depth and pixels that start within the file get that far.
+bool hasReadableBmpHeaders(std::string_view bytes) noexcept {
+    constexpr std::array<std::uint32_t, 7> readSizes{12, 40, 52, 56, 64, 108, 124};
+    if (bytes.size() < 18) return false;
+    const std::uint32_t infoSize = littleEndian(bytes.substr(14, 4));
+    if (std::find(readSizes.begin(), readSizes.end(), infoSize) == readSizes.end() ||
+        bytes.size() < 14 + infoSize || littleEndian(bytes.substr(10, 4)) > bytes.size()) {
+        return false;
+    }
+    if (infoSize == 12) return true;  // its palette size follows from the depth
+    const std::uint32_t depth = littleEndian(bytes.substr(28, 2));
+    return depth > 8 || littleEndian(bytes.substr(46, 4)) <= (1u << depth);
+}
+
 struct Signature {
     std::string_view prefix;
     ImageFormat format;
@@ -72,6 +88,7 @@ std::optional<ImageFormat> sniffImageFormat(std::span<const std::byte> bytes) no
         return start.starts_with(s.prefix);
     });
     if (match == signatures.end()) return std::nullopt;
+    if (match->format == ImageFormat::bmp && !hasReadableBmpHeaders(start)) return std::nullopt;
     return match->format;
 }
 
