@@ -117,10 +117,10 @@ FileUrl FileUrl::resolvingSymlinksInPath() const {
             continue;
         }
         if (!S_ISLNK(status.st_mode)) continue;
-        if (++linksFollowed > maximumLinksFollowed) {
-            missingDepth = 1;
-            continue;
-        }
+        // Past the limit the whole path stays as written: the links resolved so far followed by
+        // the rest as written would be a shorter path, which the kernel opens with a fresh
+        // count, through the very links left unresolved.
+        if (++linksFollowed > maximumLinksFollowed) return *this;
         std::string target(PATH_MAX, '\0');
         const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
         if (length < 0) {

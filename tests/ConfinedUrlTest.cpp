@@ -65,6 +65,13 @@ TEST_P(ConfinedUrlTest, ConfinesToRoot) {
     }
 }
 
+// More links than the kernel follows in one lookup (self leads back to the root), then one out.
+std::string pastTheLinkLimit() {
+    std::string relative;
+    for (int link = 0; link < 41; ++link) relative += "self/";
+    return relative + "out/x";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, ConfinedUrlTest,
     testing::Values(Case{"manifest.json", "manifest.json"}, Case{"./a", "a"}, Case{"a/./b", "a/b"},
@@ -84,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"hop/x", std::nullopt}, Case{"hopInside/x", "d/x"},
                     // A loop resolves no further; it stays inside, and reading it fails.
                     Case{"loop", "loop"}, Case{"ping/x", "ping/x"},
+                    // Past the limit the path stays as written, so opening it fails as well:
+                    // had the first links been resolved, the shorter path would open "out".
+                    Case{pastTheLinkLimit(), pastTheLinkLimit()},
                     // No name holds a NUL byte, so nothing is followed for one.
                     Case{"in\0/x"s, "in\0/x"s}));
 
