@@ -1,5 +1,7 @@
-// Image decoding on any bytes: no image, or an image of a positive natural size that draws; never
-// a crash, and never more memory than a reduced-size decode needs.
+// Image decoding on any bytes, and drawing what decodes, which is where an image that keeps its
+// bytes decodes them: no image, or one of positive size that draws; never a crash, and never more
+// memory than a reduced-size decode needs. The last byte chooses the drawn size, so reductions of
+// every degree are reached.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,8 +14,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::optional<platform::Image> image =
         platform::Image::decode(std::as_bytes(std::span(data, size)));
-    if (image && !(image->size().width > 0 && image->size().height > 0)) std::abort();
-    // An image may keep its bytes until drawn: drawing decodes them again, at the size drawn.
-    if (image) platform::drawBitmap({{8, 8}}, [&] { image->drawInRect({0, 0, 8, 8}); });
+    if (!image) return 0;
+    if (!(image->size().width > 0 && image->size().height > 0)) std::abort();
+    const double side = 1 + data[size - 1] % 128;
+    platform::drawBitmap({{side, side}}, [&] { image->drawInRect({0, 0, side, side}); });
     return 0;
 }

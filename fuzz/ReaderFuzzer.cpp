@@ -3,7 +3,8 @@
 // lines "--8<--"; a file without its part is missing. In the preview cache file, $bookHash and
 // $stylesHash stand for the digests of the book and styles parts, so that page counts are reached.
 // The package also holds links that stay inside, lead out or loop, a FIFO and a directory, for the
-// manifest and the book to name. The reader returns a sound record or throws a file error.
+// manifest and the book to name. The reader returns a sound record, whose cover draws, or throws a
+// file error.
 #include <sys/stat.h>
 
 #include <array>
@@ -22,6 +23,7 @@
 #include "model/ReadObserver.h"
 #include "platform/CocoaError.h"
 #include "platform/FileUrl.h"
+#include "platform/Rendering.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -149,7 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const model::BookPreview book = model::BookPreview::read(package.url(), reasons);
         check(!book.title().empty());
         check(!book.pages() || *book.pages() >= 1);
-        check(!book.cover() || (book.cover()->size().width > 0 && book.cover()->size().height > 0));
+        if (const std::optional<platform::Image>& cover = book.cover()) {
+            check(cover->size().width > 0 && cover->size().height > 0);
+            // A cover may keep its bytes and decode them only when drawn.
+            platform::drawBitmap({{32, 32}}, [&] { cover->drawInRect({0, 0, 32, 32}); });
+        }
     } catch (const std::system_error& error) {
         check(isFileError(error));
     }
