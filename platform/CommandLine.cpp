@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -38,11 +39,31 @@ Size positiveSize(std::string_view option, std::string_view text) {
             positiveNumber(option, text.substr(separator + 1))};
 }
 
-void checkInputAndOutput(std::span<const std::string_view> operands) {
+std::variant<Operands, Information> readArguments(std::span<const std::string_view> arguments,
+                                                  const OptionReader& readOption) {
+    std::vector<std::string_view> operands;
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string_view argument = arguments[index];
+        if (argument == "--help") return Information::help;
+        if (argument == "--version") return Information::version;
+        if (argument == "--") {
+            operands.insert(operands.end(),
+                            arguments.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                            arguments.end());
+            break;
+        }
+        if (argument.size() > 1 && argument.front() == '-') {
+            if (!readOption(arguments, index))
+                throw UsageError("unknown option " + std::string(argument));
+        } else {
+            operands.push_back(argument);
+        }
+    }
     if (operands.size() != 2) throw UsageError("wants an INPUT and an OUTPUT");
     if (operands[0].empty() || operands[1].empty())
         throw UsageError("INPUT and OUTPUT must not be empty");
     documentURL(operands[0]);
+    return Operands{operands[0], operands[1]};
 }
 
 FileUrl documentURL(std::string_view input) {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/FileUrl.h"
 #include "platform/Geometry.h"
@@ -21,9 +23,24 @@ class UsageError : public std::runtime_error {
 // The argument after the option at `index`, which moves on to it.
 std::string_view optionValue(std::span<const std::string_view> arguments, std::size_t& index);
 
-// Checks the operands INPUT and OUTPUT that every program takes: exactly two, neither empty,
-// INPUT a path or a local file:// URI.
-void checkInputAndOutput(std::span<const std::string_view> operands);
+// What --help and --version ask for instead of a request.
+enum class Information { help, version };
+
+// The operands INPUT and OUTPUT that every program takes, as written.
+struct Operands {
+    std::string_view input;
+    std::string_view output;
+};
+
+// Reads a program's own option at `index`, moving `index` on past its value; answers false for
+// an option it does not know.
+using OptionReader =
+    std::function<bool(std::span<const std::string_view> arguments, std::size_t& index)>;
+
+// Reads a command line: --help and --version, the options that `readOption` knows, "--", and
+// exactly two operands, neither empty, INPUT a path or a local file:// URI.
+std::variant<Operands, Information> readArguments(std::span<const std::string_view> arguments,
+                                                  const OptionReader& readOption);
 
 // The document named by INPUT, a path or a local file:// URI.
 FileUrl documentURL(std::string_view input);

@@ -2,11 +2,14 @@
 // turns a command line into requests for the principal class and writes what it answers.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <system_error>
 
+#include "platform/AtomicOutputFile.h"
 #include "platform/BundleDescription.h"
+#include "platform/CommandLine.h"
 #include "platform/FileUrl.h"
 #include "platform/Object.h"
 
@@ -36,5 +39,16 @@ void reportError(std::string_view programName, std::string_view subject,
 // Prints "PROGRAM: MESSAGE" and the usage line on stderr; returns exitUsage.
 int reportUsageError(std::string_view programName, std::string_view message,
                      std::string_view usage);
+// Prints "PROGRAM: SUBJECT: PROBLEM" on stderr; returns exitFailure.
+int failWith(std::string_view programName, std::string_view subject, std::string_view problem);
+// Prints the help text or the version on stdout; returns exitSuccess.
+int showInformation(Information information, const ExtensionInvocation& invocation,
+                    std::string_view usage, std::string_view helpText);
+
+// Opens the output, then restricts the process to reading the document and its own resources
+// and to putting the output in place: once the request is parsed, before any of the document is
+// read. Reports a failure and answers false.
+bool prepareRequest(const ExtensionInvocation& invocation, const Operands& operands,
+                    const FileUrl& document, std::optional<AtomicOutputFile>& output);
 
 }  // namespace platform

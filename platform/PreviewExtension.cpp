@@ -3,7 +3,6 @@
 // the output's extension, or one line with the error and nothing written.
 #include <algorithm>
 #include <cctype>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <variant>
@@ -15,7 +14,6 @@
 #include "platform/FontLoading.h"
 #include "platform/QuickLookUI.h"
 #include "platform/Rendering.h"
-#include "platform/Sandbox.h"
 #include "platform/ViewController.h"
 
 namespace platform {
@@ -47,11 +45,8 @@ struct PreviewCommand {
     double scale = 1;
     Appearance appearance = Appearance::light;
     OutputFormat format = OutputFormat::png;
-    std::string_view input;
-    std::string_view output;
+    Operands operands;
 };
-
-enum class Information { help, version };
 
 Appearance appearanceNamed(std::string_view option, std::string_view name) {
     if (name == "light") return Appearance::light;
@@ -78,30 +73,20 @@ OutputFormat formatOf(std::string_view output) {
 std::variant<PreviewCommand, Information> parseCommand(
     std::span<const std::string_view> arguments) {
     PreviewCommand command;
-    std::vector<std::string_view> operands;
-    for (std::size_t index = 0; index < arguments.size(); ++index) {
-        const std::string_view argument = arguments[index];
-        if (argument == "--help") return Information::help;
-        if (argument == "--version") return Information::version;
-        if (argument == "--scale") {
-            command.scale = positiveNumber(argument, optionValue(arguments, index));
-        } else if (argument == "--appearance") {
-            command.appearance = appearanceNamed(argument, optionValue(arguments, index));
-        } else if (argument == "--") {
-            operands.insert(operands.end(),
-                            arguments.begin() + static_cast<std::ptrdiff_t>(index) + 1,
-                            arguments.end());
-            break;
-        } else if (argument.size() > 1 && argument.front() == '-') {
-            throw UsageError("unknown option " + std::string(argument));
+    const auto parsed = readArguments(arguments, [&command](auto all, std::size_t& index) {
+        const std::string_view option = all[index];
+        if (option == "--scale") {
+            command.scale = positiveNumber(option, optionValue(all, index));
+        } else if (option == "--appearance") {
+            command.appearance = appearanceNamed(option, optionValue(all, index));
         } else {
-            operands.push_back(argument);
+            return false;
         }
-    }
-    checkInputAndOutput(operands);
-    command.input = operands[0];
-    command.output = operands[1];
-    command.format = formatOf(command.output);
+        return true;
+    });
+    if (const auto* information = std::get_if<Information>(&parsed)) return *information;
+    command.operands = std::get<Operands>(parsed);
+    command.format = formatOf(command.operands.output);
     return command;
 }
 
@@ -139,11 +124,6 @@ void writePreview(View& view, const Canvas& canvas, OutputFormat format, int fil
     }
 }
 
-int failWith(std::string_view programName, std::string_view subject, std::string_view problem) {
-    std::cerr << programName << ": " << subject << ": " << problem << "\n";
-    return exitFailure;
-}
-
 }  // namespace
 
 int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocation) {
@@ -161,14 +141,10 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
         return reportUsageError(program, error.what(), usage);
     }
     if (const auto* information = std::get_if<Information>(&parsed)) {
-        if (*information == Information::help) {
-            std::cout << "Usage: " << program << " " << usage << "\n" << helpText;
-        } else {
-            std::cout << program << " " << invocation.description.version << "\n";
-        }
-        return exitSuccess;
+        return showInformation(*information, invocation, usage, helpText);
     }
     const PreviewCommand& command = std::get<PreviewCommand>(parsed);
+    const Operands& operands = command.operands;
 
     // The host loads the view first: its preferred content size is the size of the output.
     const std::shared_ptr<View> view = controller->view();
@@ -181,29 +157,13 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
                                 usage);
     }
 
+    const FileUrl document = documentURL(operands.input);
     std::optional<AtomicOutputFile> output;
-    try {
-        output.emplace(FileUrl::fromPath(command.output));
-    } catch (const std::system_error& error) {
-        reportError(program, command.output, error);
-        return exitFailure;
-    }
-
-    // The request is parsed and the output open, and nothing of the document has been read yet:
-    // from here on the process reads the document, its resources and the fonts, and renames its
-    // temporary file in the output's directory.
-    const FileUrl document = documentURL(command.input);
-    try {
-        enterSandbox(
-            SandboxAccess::forRequest(document, invocation.resources, output->directory()));
-    } catch (const std::system_error& error) {
-        reportError(program, command.input, error);
-        return exitFailure;
-    }
+    if (!prepareRequest(invocation, operands, document, output)) return exitFailure;
     startLoadingFonts();
 
     if (const std::optional<std::system_error> error = requestPreview(*previewing, document)) {
-        reportError(program, command.input, *error);
+        reportError(program, operands.input, *error);
         return exitFailure;
     }
 
@@ -212,7 +172,7 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
                      output->fileDescriptor());
         output->commit();
     } catch (const std::system_error& error) {
-        reportError(program, command.output, error);
+        reportError(program, operands.output, error);
         return exitFailure;
     }
     return exitSuccess;

@@ -1,7 +1,6 @@
 // The host of a thumbnail extension, driven by the command line in the manner of a desktop
 // thumbnailer: one request for the document, its reply drawn at the requested scale and written
 // as a PNG image, or one line with the error and nothing written.
-#include <iostream>
 #include <optional>
 #include <string>
 #include <variant>
@@ -11,7 +10,6 @@
 #include "platform/ExtensionPoint.h"
 #include "platform/QuickLookThumbnailing.h"
 #include "platform/Rendering.h"
-#include "platform/Sandbox.h"
 
 namespace platform {
 namespace {
@@ -39,39 +37,28 @@ constexpr int maxThumbnailPixels = 4096;
 struct ThumbnailCommand {
     Size maximumSize{defaultSize, defaultSize};
     double scale = 1;
-    std::string_view input;
-    std::string_view output;
+    Operands operands;
 };
-
-enum class Information { help, version };
 
 std::variant<ThumbnailCommand, Information> parseCommand(
     std::span<const std::string_view> arguments) {
     ThumbnailCommand command;
-    std::vector<std::string_view> operands;
-    for (std::size_t index = 0; index < arguments.size(); ++index) {
-        const std::string_view argument = arguments[index];
-        if (argument == "--help") return Information::help;
-        if (argument == "--version") return Information::version;
-        if (argument == "-s") {
-            const double size = positiveNumber(argument, optionValue(arguments, index));
+    const auto parsed = readArguments(arguments, [&command](auto all, std::size_t& index) {
+        const std::string_view option = all[index];
+        if (option == "-s") {
+            const double size = positiveNumber(option, optionValue(all, index));
             command.maximumSize = {size, size};
-        } else if (argument == "--size") {
-            command.maximumSize = positiveSize(argument, optionValue(arguments, index));
-        } else if (argument == "--scale") {
-            command.scale = positiveNumber(argument, optionValue(arguments, index));
-        } else if (argument == "--") {
-            operands.insert(operands.end(),
-                            arguments.begin() + static_cast<std::ptrdiff_t>(index) + 1,
-                            arguments.end());
-            break;
-        } else if (argument.size() > 1 && argument.front() == '-') {
-            throw UsageError("unknown option " + std::string(argument));
+        } else if (option == "--size") {
+            command.maximumSize = positiveSize(option, optionValue(all, index));
+        } else if (option == "--scale") {
+            command.scale = positiveNumber(option, optionValue(all, index));
         } else {
-            operands.push_back(argument);
+            return false;
         }
-    }
-    checkInputAndOutput(operands);
+        return true;
+    });
+    if (const auto* information = std::get_if<Information>(&parsed)) return *information;
+    command.operands = std::get<Operands>(parsed);
     for (const double side : {command.maximumSize.width, command.maximumSize.height}) {
         const std::optional<int> pixels = pixelExtent(side, command.scale);
         if (!pixels || *pixels > maxThumbnailPixels) {
@@ -79,8 +66,6 @@ std::variant<ThumbnailCommand, Information> parseCommand(
                              std::to_string(maxThumbnailPixels) + " pixels wide or high");
         }
     }
-    command.input = operands[0];
-    command.output = operands[1];
     return command;
 }
 
@@ -114,11 +99,6 @@ Answer requestThumbnail(ThumbnailProviderBase& provider, const FileThumbnailRequ
     return answer;
 }
 
-int failWith(std::string_view programName, std::string_view subject, std::string_view problem) {
-    std::cerr << programName << ": " << subject << ": " << problem << "\n";
-    return exitFailure;
-}
-
 }  // namespace
 
 int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocation) {
@@ -135,53 +115,33 @@ int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocat
         return reportUsageError(program, error.what(), usage);
     }
     if (const auto* information = std::get_if<Information>(&parsed)) {
-        if (*information == Information::help) {
-            std::cout << "Usage: " << program << " " << usage << "\n" << helpText;
-        } else {
-            std::cout << program << " " << invocation.description.version << "\n";
-        }
-        return exitSuccess;
+        return showInformation(*information, invocation, usage, helpText);
     }
     const ThumbnailCommand& command = std::get<ThumbnailCommand>(parsed);
+    const Operands& operands = command.operands;
 
-    std::optional<AtomicOutputFile> output;
-    try {
-        output.emplace(FileUrl::fromPath(command.output));
-    } catch (const std::system_error& error) {
-        reportError(program, command.output, error);
-        return exitFailure;
-    }
-    const CommandLineRequest request(documentURL(command.input), command.maximumSize,
+    const CommandLineRequest request(documentURL(operands.input), command.maximumSize,
                                      command.scale);
-
-    // The request is parsed and the output open, and nothing of the document has been read yet:
-    // from here on the process reads the document, its resources and the fonts, and renames its
-    // temporary file in the output's directory.
-    try {
-        enterSandbox(SandboxAccess::forRequest(request.fileURL(), invocation.resources,
-                                               output->directory()));
-    } catch (const std::system_error& error) {
-        reportError(program, command.input, error);
-        return exitFailure;
-    }
+    std::optional<AtomicOutputFile> output;
+    if (!prepareRequest(invocation, operands, request.fileURL(), output)) return exitFailure;
 
     const Answer answer = requestThumbnail(*provider, request);
     if (answer.error) {
-        reportError(program, command.input, *answer.error);
+        reportError(program, operands.input, *answer.error);
         return exitFailure;
     }
-    if (!answer.reply) return failWith(program, command.input, "the extension gave no thumbnail");
+    if (!answer.reply) return failWith(program, operands.input, "the extension gave no thumbnail");
 
     try {
         bool drawn = false;
         const Bitmap bitmap = drawBitmap({answer.reply->contextSize(), command.scale},
                                          [&] { drawn = answer.reply->draw(); });
         if (!drawn)
-            return failWith(program, command.input, "the extension could not draw the thumbnail");
+            return failWith(program, operands.input, "the extension could not draw the thumbnail");
         writePng(bitmap, output->fileDescriptor());
         output->commit();
     } catch (const std::system_error& error) {
-        reportError(program, command.output, error);
+        reportError(program, operands.output, error);
         return exitFailure;
     }
     return exitSuccess;
