@@ -2,6 +2,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/internal/ImageDecoders.h"
 
@@ -10,6 +11,12 @@ namespace {
 
 std::string_view text(std::span<const std::byte> bytes) noexcept {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::uint32_t bigEndian(std::string_view bytes) noexcept {
+    std::uint32_t value = 0;
+    for (const char byte : bytes) value = value << 8 | static_cast<unsigned char>(byte);
+    return value;
 }
 
 std::uint32_t littleEndian(std::string_view bytes) noexcept {
@@ -114,6 +121,68 @@ WebpLayout webpLayout(std::span<const std::byte> bytes) noexcept {
         offset += size + (size & 1);
     }
     return layout;
+}
+
+std::int64_t jpegCoefficientBufferBytes(std::span<const std::byte> bytes) noexcept {
+    const std::string_view file = text(bytes);
+    struct Component {
+        std::int64_t horizontal;
+        std::int64_t vertical;
+    };
+    std::vector<Component> components;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    bool progressive = false;
+    // Markers as libjpeg finds them: bytes up to an 0xFF are skipped, as are fill bytes.
+    for (std::size_t offset = 2; offset < file.size();) {
+        while (offset < file.size() && file[offset] != '\xff') ++offset;
+        while (offset < file.size() && file[offset] == '\xff') ++offset;
+        if (offset + 3 > file.size()) return 0;
+        const auto marker = static_cast<unsigned char>(file[offset]);
+        if (marker == 0xD9) return 0;  // the end of the image, before any scan
+        ++offset;
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;
+        const std::size_t length = bigEndian(file.substr(offset, 2));
+        const std::string_view segment = file.substr(offset + 2, length < 2 ? 0 : length - 2);
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && components.empty() && segment.size() >= 6) {
+            height = bigEndian(segment.substr(1, 2));
+            width = bigEndian(segment.substr(3, 2));
+            progressive = (marker & 0x03) == 0x02;  // SOF2, SOF6, SOF10, SOF14
+            const std::size_t count = static_cast<unsigned char>(segment[5]);
+            for (std::size_t index = 0; index < count && 6 + 3 * index + 2 < segment.size();
+                 ++index) {
+                const auto sampling = static_cast<unsigned char>(segment[6 + 3 * index + 1]);
+                components.push_back({sampling >> 4, sampling & 0x0F});
+            }
+        }
+        if (marker == 0xDA) {
+            if (components.empty() || segment.empty()) return 0;
+            const bool everyComponentInTheFirstScan =
+                static_cast<unsigned char>(segment[0]) >= components.size();
+            if (!progressive && everyComponentInTheFirstScan) return 0;
+            break;
+        }
+        offset += length;
+    }
+    std::int64_t mostHorizontal = 1, mostVertical = 1;
+    for (const Component& c : components) {
+        if (c.horizontal == 0 || c.vertical == 0) return 0;
+        mostHorizontal = std::max(mostHorizontal, c.horizontal);
+        mostVertical = std::max(mostVertical, c.vertical);
+    }
+    // Each component's blocks, rounded up to whole units of its sampling, as libjpeg holds them.
+    const auto blocks = [](std::int64_t pixels, std::int64_t factor, std::int64_t most) {
+        const std::int64_t samples = (pixels * factor + most - 1) / most;
+        return ((samples + 7) / 8 + factor - 1) / factor * factor;
+    };
+    std::int64_t total = 0;
+    for (const Component& c : components) {
+        total += blocks(width, c.horizontal, mostHorizontal) *
+                 blocks(height, c.vertical, mostVertical) * 128;
+    }
+    return total;
 }
 
 }  // namespace platform

@@ -77,6 +77,10 @@ const char* loaderName(ImageFormat format) noexcept {
     return "";
 }
 
+// A progressive JPEG is decoded from the coefficients of all its blocks at full size: allowed
+// twice the bytes of the largest raster, as a 24-megapixel photograph needs.
+constexpr std::int64_t maxJpegCoefficientBytes = 2 * 4 * maxDecodePixels;
+
 struct LoadPlan {
     ImageFormat format;
     std::optional<PixelSize> target;  // as for drawingSize
@@ -147,6 +151,10 @@ class PixbufLoad {
         // bytes: judge the size the file declares before it starts.
         if (format == ImageFormat::webp &&
             !decodeSize({format, target, plan_.webp, {plan_.webp.width, plan_.webp.height}})) {
+            return;
+        }
+        if (format == ImageFormat::jpeg &&
+            jpegCoefficientBufferBytes(bytes) > maxJpegCoefficientBytes) {
             return;
         }
         loader_.reset(gdk_pixbuf_loader_new_with_type(loaderName(format), nullptr));

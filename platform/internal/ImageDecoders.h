@@ -35,6 +35,11 @@ struct WebpLayout {
 };
 WebpLayout webpLayout(std::span<const std::byte> bytes) noexcept;
 
+// The bytes of the buffer of every block's coefficients (128 bytes a block, at full size) that
+// libjpeg decodes a progressive JPEG from, or one whose first scan leaves components out, whatever
+// size it is asked for; 0 for a JPEG it decodes scan by scan, or whose headers it cannot read.
+std::int64_t jpegCoefficientBufferBytes(std::span<const std::byte> bytes) noexcept;
+
 // The bytes of an image that has been checked to decode.
 struct EncodedImage {
     ByteBuffer bytes;
