@@ -123,8 +123,9 @@ WebpLayout webpLayout(std::span<const std::byte> bytes) noexcept {
     return layout;
 }
 
-std::int64_t jpegCoefficientBufferBytes(std::span<const std::byte> bytes) noexcept {
+JpegLayout jpegLayout(std::span<const std::byte> bytes) noexcept {
     const std::string_view file = text(bytes);
+    JpegLayout layout;
     struct Component {
         std::int64_t horizontal;
         std::int64_t vertical;
@@ -137,9 +138,9 @@ std::int64_t jpegCoefficientBufferBytes(std::span<const std::byte> bytes) noexce
     for (std::size_t offset = 2; offset < file.size();) {
         while (offset < file.size() && file[offset] != '\xff') ++offset;
         while (offset < file.size() && file[offset] == '\xff') ++offset;
-        if (offset + 3 > file.size()) return 0;
+        if (offset + 3 > file.size()) return layout;
         const auto marker = static_cast<unsigned char>(file[offset]);
-        if (marker == 0xD9) return 0;  // the end of the image, before any scan
+        if (marker == 0xD9) return layout;  // the end of the image, before any scan
         ++offset;
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;
         const std::size_t length = bigEndian(file.substr(offset, 2));
@@ -158,17 +159,22 @@ std::int64_t jpegCoefficientBufferBytes(std::span<const std::byte> bytes) noexce
             }
         }
         if (marker == 0xDA) {
-            if (components.empty() || segment.empty()) return 0;
+            if (components.empty() || segment.empty()) return layout;
+            // Entropy-coded data escapes 0xFF, so no other scan's marker hides in it.
+            for (std::size_t at = offset; at != std::string_view::npos;
+                 at = file.find("\xff\xda", at + 1)) {
+                ++layout.scans;
+            }
             const bool everyComponentInTheFirstScan =
                 static_cast<unsigned char>(segment[0]) >= components.size();
-            if (!progressive && everyComponentInTheFirstScan) return 0;
+            if (!progressive && everyComponentInTheFirstScan) return layout;
             break;
         }
         offset += length;
     }
     std::int64_t mostHorizontal = 1, mostVertical = 1;
     for (const Component& c : components) {
-        if (c.horizontal == 0 || c.vertical == 0) return 0;
+        if (c.horizontal == 0 || c.vertical == 0) return layout;
         mostHorizontal = std::max(mostHorizontal, c.horizontal);
         mostVertical = std::max(mostVertical, c.vertical);
     }
@@ -177,12 +183,11 @@ std::int64_t jpegCoefficientBufferBytes(std::span<const std::byte> bytes) noexce
         const std::int64_t samples = (pixels * factor + most - 1) / most;
         return ((samples + 7) / 8 + factor - 1) / factor * factor;
     };
-    std::int64_t total = 0;
     for (const Component& c : components) {
-        total += blocks(width, c.horizontal, mostHorizontal) *
-                 blocks(height, c.vertical, mostVertical) * 128;
+        layout.coefficientBufferBytes += blocks(width, c.horizontal, mostHorizontal) *
+                                         blocks(height, c.vertical, mostVertical) * 128;
     }
-    return total;
+    return layout;
 }
 
 }  // namespace platform

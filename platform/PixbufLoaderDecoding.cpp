@@ -78,8 +78,18 @@ const char* loaderName(ImageFormat format) noexcept {
 }
 
 // A progressive JPEG is decoded from the coefficients of all its blocks at full size: allowed
-// twice the bytes of the largest raster, as a 24-megapixel photograph needs.
+// twice the bytes of the largest raster, as a 24-megapixel photograph needs, and as many scans
+// over them as any encoder writes (libjpeg's own script has ten): each takes some 30 ms at that
+// size, and a file can hold a hundred thousand.
 constexpr std::int64_t maxJpegCoefficientBytes = 2 * 4 * maxDecodePixels;
+constexpr std::int64_t maxJpegScans = 64;
+
+bool jpegWithinBudget(std::span<const std::byte> bytes) noexcept {
+    const JpegLayout layout = jpegLayout(bytes);
+    return layout.coefficientBufferBytes == 0 ||
+           (layout.coefficientBufferBytes <= maxJpegCoefficientBytes &&
+            layout.scans <= maxJpegScans);
+}
 
 struct LoadPlan {
     ImageFormat format;
@@ -153,10 +163,7 @@ class PixbufLoad {
             !decodeSize({format, target, plan_.webp, {plan_.webp.width, plan_.webp.height}})) {
             return;
         }
-        if (format == ImageFormat::jpeg &&
-            jpegCoefficientBufferBytes(bytes) > maxJpegCoefficientBytes) {
-            return;
-        }
+        if (format == ImageFormat::jpeg && !jpegWithinBudget(bytes)) return;
         loader_.reset(gdk_pixbuf_loader_new_with_type(loaderName(format), nullptr));
         if (!loader_) return;  // no loader for the format is installed
         g_signal_connect(loader_.get(), "size-prepared", G_CALLBACK(onSizePrepared), &plan_);

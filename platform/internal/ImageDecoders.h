@@ -35,10 +35,14 @@ struct WebpLayout {
 };
 WebpLayout webpLayout(std::span<const std::byte> bytes) noexcept;
 
-// The bytes of the buffer of every block's coefficients (128 bytes a block, at full size) that
-// libjpeg decodes a progressive JPEG from, or one whose first scan leaves components out, whatever
-// size it is asked for; 0 for a JPEG it decodes scan by scan, or whose headers it cannot read.
-std::int64_t jpegCoefficientBufferBytes(std::span<const std::byte> bytes) noexcept;
+// What decides the memory and time libjpeg needs for a JPEG file. A progressive JPEG, or one whose
+// first scan leaves components out, is decoded from a buffer of every block's coefficients (128
+// bytes a block, at full size) whatever size is asked, and each scan goes over all those blocks.
+struct JpegLayout {
+    std::int64_t coefficientBufferBytes = 0;  // 0 when decoded scan by scan, or headers unread
+    std::int64_t scans = 0;                   // SOS markers from the first on
+};
+JpegLayout jpegLayout(std::span<const std::byte> bytes) noexcept;
 
 // The bytes of an image that has been checked to decode.
 struct EncodedImage {
