@@ -452,9 +452,11 @@ int main(int argc, char** argv) {
     cover("jpeg-progressive-8000x8000-every-scan-that-fits", jpeg(8000, 8000, true, true));
     cover("gif-4096x4096-2000-frames", gif(4096, 4096, 2000));
     cover("gif-65535x65535", gif(65535, 65535, 1));
+    cover("gif-1x1-1100000-frames", gif(1, 1, 1100000));
     cover("webp-16384x16384", riff(vp8l(16384, 16384)));
     cover("webp-animated-4096x4096-100000-frames", webpAnimation(4096, 4096, 100000));
     cover("webp-animated-128x128-1000-frames", webpAnimation(128, 128, 1000));
+    cover("webp-animated-1x1-590000-frames", webpAnimation(1, 1, 590000));
     cover("bmp-rle8-4096x4096", bmpRle8(4096, 4096, true));
     cover("bmp-rle8-2147483647x2147483647", bmpRle8(0x7FFFFFFF, 0x7FFFFFFF, false));
     cover("tiff-4096x4096", tiff(4096, 4096, true));

@@ -190,4 +190,38 @@ JpegLayout jpegLayout(std::span<const std::byte> bytes) noexcept {
     return layout;
 }
 
+std::int64_t gifFrames(std::span<const std::byte> bytes) noexcept {
+    const std::string_view file = text(bytes);
+    // A colour table follows a header or an image descriptor whose flags give it.
+    const auto colourTable = [](unsigned char flags) -> std::size_t {
+        return (flags & 0x80) != 0 ? std::size_t{3} << ((flags & 0x07) + 1) : 0;
+    };
+    std::size_t offset = 13;
+    if (file.size() < offset) return 0;
+    offset += colourTable(static_cast<unsigned char>(file[10]));
+    // Data comes in sub-blocks, each after its length, up to an empty one.
+    const auto skipSubBlocks = [&] {
+        while (offset < file.size()) {
+            const auto length = static_cast<unsigned char>(file[offset++]);
+            if (length == 0) return true;
+            offset += length;
+        }
+        return false;
+    };
+    std::int64_t frames = 0;
+    while (offset < file.size()) {
+        const auto introducer = static_cast<unsigned char>(file[offset++]);
+        if (introducer == 0x21) {  // an extension: its label, then its data
+            ++offset;
+        } else if (introducer == 0x2C && offset + 9 <= file.size()) {  // an image
+            offset += 9 + colourTable(static_cast<unsigned char>(file[offset + 8])) + 1;
+            ++frames;
+        } else {
+            break;  // the trailer, or what no loader reads on from
+        }
+        if (!skipSubBlocks()) break;
+    }
+    return frames;
+}
+
 }  // namespace platform

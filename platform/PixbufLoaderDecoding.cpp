@@ -84,6 +84,11 @@ const char* loaderName(ImageFormat format) noexcept {
 constexpr std::int64_t maxJpegCoefficientBytes = 2 * 4 * maxDecodePixels;
 constexpr std::int64_t maxJpegScans = 64;
 
+// The loaders hold every frame of an animation, and gdk-pixbuf's GIF loader appends each to a
+// list that it walks from the start: a hundred thousand frames of one pixel took 20 s. Covers
+// show the first frame.
+constexpr std::int64_t maxAnimationFrames = 4096;
+
 bool jpegWithinBudget(std::span<const std::byte> bytes) noexcept {
     const JpegLayout layout = jpegLayout(bytes);
     return layout.coefficientBufferBytes == 0 ||
@@ -164,6 +169,10 @@ class PixbufLoad {
             return;
         }
         if (format == ImageFormat::jpeg && !jpegWithinBudget(bytes)) return;
+        const std::int64_t frames = format == ImageFormat::gif    ? gifFrames(bytes)
+                                    : format == ImageFormat::webp ? plan_.webp.frames
+                                                                  : 0;
+        if (frames > maxAnimationFrames) return;
         loader_.reset(gdk_pixbuf_loader_new_with_type(loaderName(format), nullptr));
         if (!loader_) return;  // no loader for the format is installed
         g_signal_connect(loader_.get(), "size-prepared", G_CALLBACK(onSizePrepared), &plan_);

@@ -44,6 +44,9 @@ struct JpegLayout {
 };
 JpegLayout jpegLayout(std::span<const std::byte> bytes) noexcept;
 
+// The number of images in a GIF file, up to where it ends or stops making sense.
+std::int64_t gifFrames(std::span<const std::byte> bytes) noexcept;
+
 // The bytes of an image that has been checked to decode.
 struct EncodedImage {
     ByteBuffer bytes;
