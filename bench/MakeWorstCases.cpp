@@ -114,6 +114,20 @@ Bytes png(std::uint32_t width, std::uint32_t height, int bitDepth, int colourTyp
     return out;
 }
 
+// One grey pixel after as many zTXt chunks, of 8 MB of text each, as fit in the cover limit.
+Bytes pngFullOfText() {
+    Bytes out = png(1, 1, 8, 0, false);
+    const std::size_t imageStart = out.find("IDAT") - 4;
+    Bytes chunk;
+    pngChunk(chunk, "zTXt", Bytes("Comment\0\0", 9) + zlibOfZeros(8'000'000));
+    Bytes text;
+    while (out.size() + text.size() + chunk.size() <=
+           static_cast<std::size_t>(model::limits::coverImage)) {
+        text += chunk;
+    }
+    return out.insert(imageStart, text);
+}
+
 void jpegSegment(Bytes& out, int marker, std::string_view data) {
     out += {'\xFF', static_cast<char>(marker)};
     bigEndian(out, data.size() + 2, 2);
@@ -446,6 +460,7 @@ int main(int argc, char** argv) {
     cover("png-interlaced-rgba8-32768x32768", png(32768, 32768, 8, 6, true));
     cover("png-grey1-1048576x1024", png(1 << 20, 1024, 1, 0, false));
     cover("png-grey1-400000x400000", png(400000, 400000, 1, 0, false));
+    cover("png-1x1-after-25-mib-of-compressed-text", pngFullOfText());
     cover("jpeg-32768x32768", jpeg(32768, 32768, false));
     cover("jpeg-progressive-32768x32768", jpeg(32768, 32768, true));
     cover("jpeg-65535x65535", jpeg(65535, 65535, false));

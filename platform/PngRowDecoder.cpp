@@ -179,6 +179,10 @@ struct NoSampling {
 bool readLayout(png_structp png, png_infop info, PngLayout& layout) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, maxPngSide, maxPngSide);
+    // Text and colour profiles show nothing on a cover, and inflating them is all that a file of
+    // thousands of compressed ones would cost: 3,399 zTXt chunks of 8 MB each took 52 s.
+    static constexpr png_byte unread[] = "zTXt\0iTXt\0tEXt\0iCCP\0sPLT";  // names of 5 bytes
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, unread, 5);
     png_read_info(png, info);
     layout.size = {png_get_image_width(png, info), png_get_image_height(png, info)};
     layout.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
