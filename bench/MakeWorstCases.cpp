@@ -266,32 +266,61 @@ Bytes bmpRle8(std::uint32_t width, std::uint32_t height, bool filled) {
     return out + Bytes("\x20\x40\x60\x00\xFF\xFF\xFF\x00", 8) + data;
 }
 
-// Grey, one strip, deflate; `filled` false gives the strip a few bytes only.
-Bytes tiff(std::uint32_t width, std::uint32_t height, bool filled) {
-    const Bytes strip = filled ? zlibOfZeros(std::uint64_t{width} * height) : zlibOfZeros(64);
-    const std::array<std::array<std::uint32_t, 3>, 9> entries{{
-        {256, 4, width},
-        {257, 4, height},
-        {258, 3, 8},
-        {259, 3, 8},
-        {262, 3, 1},
-        {273, 4, 8 + 2 + 9 * 12 + 4},
-        {277, 3, 1},
-        {278, 4, height},
-        {279, 4, static_cast<std::uint32_t>(strip.size())},
-    }};
+// A little-endian TIFF header and its one directory of (tag, type, count, value) entries; the
+// data follows at 8 + 2 + 12 * entries + 4.
+Bytes tiffHeader(std::span<const std::array<std::uint32_t, 4>> entries) {
     Bytes out = "II*";
     out += '\0';
     littleEndian(out, 8, 4);
     littleEndian(out, entries.size(), 2);
-    for (const auto& [tag, type, value] : entries) {
+    for (const auto& [tag, type, count, value] : entries) {
         littleEndian(out, tag, 2);
         littleEndian(out, type, 2);
-        littleEndian(out, 1, 4);
+        littleEndian(out, count, 4);
         littleEndian(out, value, 4);
     }
     littleEndian(out, 0, 4);
-    return out + strip;
+    return out;
+}
+
+constexpr std::uint32_t tiffDataStart = 8 + 2 + 9 * 12 + 4;  // after nine entries
+
+// Grey, one strip, deflate; `filled` false gives the strip a few bytes only.
+Bytes tiff(std::uint32_t width, std::uint32_t height, bool filled) {
+    const Bytes strip = filled ? zlibOfZeros(std::uint64_t{width} * height) : zlibOfZeros(64);
+    const std::array<std::array<std::uint32_t, 4>, 9> entries{{
+        {256, 4, 1, width},
+        {257, 4, 1, height},
+        {258, 3, 1, 8},
+        {259, 3, 1, 8},
+        {262, 3, 1, 1},
+        {273, 4, 1, tiffDataStart},
+        {277, 3, 1, 1},
+        {278, 4, 1, height},
+        {279, 4, 1, static_cast<std::uint32_t>(strip.size())},
+    }};
+    return tiffHeader(entries) + strip;
+}
+
+// A grey pixel a row and a strip a row, uncompressed, every strip the same byte: as many strips
+// as a cover holds.
+Bytes tiffStripPerRow(std::uint32_t height) {
+    const std::uint32_t offsets = tiffDataStart + 2;
+    const std::array<std::array<std::uint32_t, 4>, 9> entries{{
+        {256, 4, 1, 1},
+        {257, 4, 1, height},
+        {258, 3, 1, 8},
+        {259, 3, 1, 1},
+        {262, 3, 1, 1},
+        {273, 4, height, offsets},
+        {277, 3, 1, 1},
+        {278, 4, 1, 1},
+        {279, 3, height, offsets + 4 * height},
+    }};
+    Bytes out = tiffHeader(entries) + Bytes("\x80\0", 2);
+    for (std::uint32_t row = 0; row < height; ++row) littleEndian(out, tiffDataStart, 4);
+    for (std::uint32_t row = 0; row < height; ++row) littleEndian(out, 1, 2);
+    return out;
 }
 
 class BitWriter {
@@ -475,6 +504,7 @@ int main(int argc, char** argv) {
     cover("bmp-rle8-4096x4096", bmpRle8(4096, 4096, true));
     cover("bmp-rle8-2147483647x2147483647", bmpRle8(0x7FFFFFFF, 0x7FFFFFFF, false));
     cover("tiff-4096x4096", tiff(4096, 4096, true));
+    cover("tiff-1x4000000-a-strip-a-row", tiffStripPerRow(4'000'000));
     cover("tiff-4294967295x4294967295", tiff(0xFFFFFFFF, 0xFFFFFFFF, false));
     cover("ico-256x256-65535-entries", ico(65535));
 
