@@ -107,8 +107,7 @@ constexpr const char* systemData[] = {
     "/var/cache/fontconfig",
     // The MIME database, by which the image loaders recognise a format.
     "/usr/share/mime",
-    // libcrypto's configuration; the local time zone, in which a PDF is dated.
-    "/usr/lib/ssl/openssl.cnf",
+    // The local time zone, in which a PDF is dated.
     "/etc/localtime",
     // The process's own maps and threads, which the C library and sanitizers read.
     "/proc/self",
