@@ -152,6 +152,35 @@ TEST_F(SandboxTest, ReadsOnlyBeneathTheAllowedLocations) {
     });
 }
 
+TEST_F(SandboxTest, ARequestReadsTheSystemDataThatDrawingLoadsAndNoOtherFiles) {
+    const SandboxAccess request = SandboxAccess::forRequest(
+        FileUrl::fromPath(path("package").string()), FileUrl::fromPath(path("resources").string()),
+        FileUrl::fromPath(path("output").string()));
+    const auto underRequest = [&](const std::function<int()>& step) {
+        return inChild([&] {
+            if (platform::enterSandbox(request) != Confinement::restricted) return 254;
+            return step();
+        });
+    };
+    const std::vector<Case> cases{
+        {"read the package", [&] { return openRefusal(path("package/book.json"), O_RDONLY); }, 0},
+        {"list the fonts", [&] { return listRefusal("/usr/share/fonts"); }, 0},
+        {"read the font configuration",
+         [&] { return openRefusal("/etc/fonts/fonts.conf", O_RDONLY); }, 0},
+        {"read the process's own status",
+         [&] { return openRefusal("/proc/self/status", O_RDONLY); }, 0},
+        {"read a system file", [&] { return openRefusal("/etc/passwd", O_RDONLY); }, EACCES},
+        {"read it through the process's root link",
+         [&] { return openRefusal("/proc/self/root/etc/passwd", O_RDONLY); }, EACCES},
+        {"read another process's files", [&] { return openRefusal("/proc/1/status", O_RDONLY); },
+         EACCES},
+        {"read a program", [&] { return openRefusal("/usr/bin/env", O_RDONLY); }, EACCES},
+        {"read a file outside", [&] { return openRefusal(path("outside/secret"), O_RDONLY); },
+         EACCES},
+    };
+    for (const Case& each : cases) EXPECT_EQ(underRequest(each.step), each.refusal) << each.what;
+}
+
 TEST_F(SandboxTest, ChangesNothingAndStartsNothing) {
     const int truncation = landlockAbi() >= 3 ? EACCES : 0;  // truncate(2) is handled from ABI 3 on
     expectRefusals({
