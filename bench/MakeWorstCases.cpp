@@ -520,6 +520,9 @@ int main(int argc, char** argv) {
     package(into, "book-numbers-kept",
             filledBook(R"({"metadata": {"title": "Numbers"}, "assets": [)", "0", ",", "]}"));
     package(into, "book-numbers-only", filledBook("[", "-1.5e300", ",", "]"));
+    package(into, "book-title-of-64-mib",
+            filledBook(R"({"metadata": {"authorName": "A. Writer", "title": ")", "Lighthouse ", "",
+                       "\"}}"));
     package(into, "book-one-long-number", filledBook(R"({"metadata": {"n": 1)", "0", "", "}}"));
 
     const fs::path fifo = package(into, "manifest-fifo", coverBook);

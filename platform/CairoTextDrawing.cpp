@@ -74,6 +74,21 @@ std::string validUtf8(std::string_view text) {
     return std::string(valid.get());
 }
 
+// The most of `text` that can show in the rectangle: as many lines as fit at the font's size, each
+// as long as glyphs of a tenth of the size make it, of characters of four bytes with three marks
+// each. Pango lays out all it is given before the first line is drawn, and for a title of 64 MiB
+// that took minutes and gigabytes.
+std::string_view showablePart(std::string_view text, const Rect& rect, double size) {
+    const double lines = std::floor(rect.height / size) + 1;
+    const double perLine = std::ceil(rect.width / (size / 10)) + 1;
+    const double bytes = lines * perLine * 16;
+    if (!(bytes < static_cast<double>(text.size()))) return text;
+    // Cut before a character, not inside one.
+    std::size_t end = static_cast<std::size_t>(bytes);
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
 }  // namespace
 
 void CairoGraphicsContext::drawString(std::string_view text, const Rect& rect,
@@ -100,7 +115,7 @@ void CairoGraphicsContext::drawString(std::string_view text, const Rect& rect,
                                attributes.paragraphStyle.alignment() == TextAlignment::center
                                    ? PANGO_ALIGN_CENTER
                                    : PANGO_ALIGN_LEFT);
-    const std::string valid = validUtf8(text);
+    const std::string valid = validUtf8(showablePart(text, rect, size));
     pango_layout_set_text(layout.get(), valid.data(), static_cast<int>(valid.size()));
 
     setSource(attributes.foregroundColor);
