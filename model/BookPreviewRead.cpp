@@ -7,6 +7,7 @@
 #include "model/PackageLimits.h"
 #include "model/ReadObserver.h"
 #include "platform/CocoaError.h"
+#include "platform/DisplayText.h"
 #include "platform/Json.h"
 #include "platform/UnicodeText.h"
 
@@ -67,8 +68,9 @@ std::string title(const Value& metadata, const FileUrl& packageAsReceived, const
     const std::optional<std::string_view> title = stringMember(metadata, "title");
     if (title && !title->empty()) return std::string(*title);
     reasons.defaulted(RecordField::title, title ? "title is empty" : "title is not a string");
-    // Named after the package as the host handed it over, so a link gives its own name.
-    return packageAsReceived.deletingPathExtension().lastPathComponent();
+    // Named after the package as the host handed it over, so a link gives its own name; a name in
+    // another encoding shows as the desktop shows it.
+    return platform::displayText(packageAsReceived.deletingPathExtension().lastPathComponent());
 }
 
 bool isArrayOfObjects(const Value& value) {

@@ -67,9 +67,11 @@ std::variant<Operands, Information> readArguments(std::span<const std::string_vi
 }
 
 FileUrl documentURL(std::string_view input) {
-    std::optional<FileUrl> url = FileUrl::fromPathOrUri(input);
+    const std::optional<FileUrl> url = FileUrl::fromPathOrUri(input);
     if (!url) throw UsageError("INPUT must be a path or a file:// URI of this computer");
-    return *std::move(url);
+    // What a host hands over: ".", ".." and trailing "/." no longer decide the package's name.
+    // Links stay as written, so ".." after a link goes back to where the link is.
+    return url->standardized();
 }
 
 }  // namespace platform

@@ -42,7 +42,8 @@ using OptionReader =
 std::variant<Operands, Information> readArguments(std::span<const std::string_view> arguments,
                                                   const OptionReader& readOption);
 
-// The document named by INPUT, a path or a local file:// URI.
+// The document named by INPUT, a path or a local file:// URI, as a host hands it over: absolute
+// and standardized, with its links as written.
 FileUrl documentURL(std::string_view input);
 
 // A finite decimal number above 0, such as "256" or "1.5".

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "platform/CocoaError.h"
+#include "platform/DisplayText.h"
 #include "platform/ExtensionPoint.h"
 #include "platform/Sandbox.h"
 
@@ -10,11 +11,13 @@ namespace platform {
 
 void reportError(std::string_view programName, std::string_view subject,
                  const std::system_error& error) {
-    std::cerr << programName << ": " << subject << ": " << describe(error) << "\n";
+    std::cerr << programName << ": " << displayText(subject) << ": " << displayText(describe(error))
+              << "\n";
 }
 
 int failWith(std::string_view programName, std::string_view subject, std::string_view problem) {
-    std::cerr << programName << ": " << subject << ": " << problem << "\n";
+    std::cerr << programName << ": " << displayText(subject) << ": " << displayText(problem)
+              << "\n";
     return exitFailure;
 }
 
@@ -48,8 +51,8 @@ bool prepareRequest(const ExtensionInvocation& invocation, const Operands& opera
 
 int reportUsageError(std::string_view programName, std::string_view message,
                      std::string_view usage) {
-    std::cerr << programName << ": " << message << "\nUsage: " << programName << " " << usage
-              << "\nTry '" << programName << " --help'.\n";
+    std::cerr << programName << ": " << displayText(message) << "\nUsage: " << programName << " "
+              << usage << "\nTry '" << programName << " --help'.\n";
     return exitUsage;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Bundle.h"
 #include "platform/BundleDescription.h"
 #include "platform/CocoaError.h"
+#include "platform/DisplayText.h"
 #include "platform/ExtensionPoint.h"
 
 namespace platform {
@@ -27,15 +28,15 @@ constexpr ExtensionPoint extensionPoints[] = {
 std::string programNameOf(int argc, char** argv) {
     const std::string_view invoked = argc > 0 && argv[0] != nullptr ? argv[0] : "";
     const std::size_t slash = invoked.rfind('/');
-    return std::string(slash == std::string_view::npos ? invoked : invoked.substr(slash + 1));
+    return displayText(slash == std::string_view::npos ? invoked : invoked.substr(slash + 1));
 }
 
 // A broken installation: the program cannot be what its bundle says.
 int reportBundleError(std::string_view programName, const FileUrl& resources,
                       std::string_view problem) {
     std::cerr << programName << ": "
-              << resources.appendingPathComponent(BundleDescription::fileName).path() << ": "
-              << problem << "\n";
+              << displayText(resources.appendingPathComponent(BundleDescription::fileName).path())
+              << ": " << displayText(problem) << "\n";
     return exitFailure;
 }
 

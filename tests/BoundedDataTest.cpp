@@ -14,6 +14,7 @@
 #include "model/BookPreview.h"
 #include "model/PackageLimits.h"
 #include "platform/FileSystem.h"
+#include "support/ChildProcess.h"
 #include "support/CocoaErrorAssertions.h"
 #include "support/TemporaryDirectory.h"
 
@@ -98,12 +99,20 @@ TEST_F(BoundedDataTest, LinkLoopFailsWithoutHanging) {
 }
 
 TEST_F(BoundedDataTest, UnreadableFileGivesNoPermission) {
-    // Root reads regardless of permission bits, so there is nothing to observe.
-    if (::geteuid() == 0) GTEST_SKIP() << "permission bits are not enforced for root";
     directory_.write("secret", "x");
     std::filesystem::permissions(directory_.path() / "secret", std::filesystem::perms::none);
-    EXPECT_COCOA_ERROR(BookPreview::boundedData(url("secret"), 100),
-                       CocoaError::fileReadNoPermission);
+    // In a child that cannot override permission bits, so that the test holds as root too.
+    const int code = testing_support::inChild([&] {
+        testing_support::obeyPermissionBits();
+        try {
+            BookPreview::boundedData(url("secret"), 100);
+        } catch (const std::system_error& error) {
+            return error.code() == platform::make_error_code(CocoaError::fileReadNoPermission) ? 0
+                                                                                               : 1;
+        }
+        return 2;
+    });
+    EXPECT_EQ(code, 0) << "1: another error; 2: read anyway";
 }
 
 TEST_F(BoundedDataTest, ReadNeverTakesMoreThanTheTestedSize) {

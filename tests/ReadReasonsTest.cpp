@@ -48,10 +48,75 @@ TEST(ReadReasons, EachDefaultSaysWhy) {
          {"cover: the cover file is no image"}},
         {"cover id naming no asset",
          [](BookPackageBuilder& b) {
+             b.book = R"({"metadata": {"title": "T", "authorName": "A", "coverImageAssetId": "x"},
+                 "assets": [{"id": "cover", "filename": "cover.png"}]})";
+         },
+         {"cover: coverImageAssetId names no asset"}},
+        {"assets holding one string",
+         [](BookPackageBuilder& b) {
              b.book =
-                 R"({"metadata": {"title": "T", "authorName": "A", "coverImageAssetId": "x"}})";
+                 R"({"metadata": {"title": "T", "authorName": "A", "coverImageAssetId": "cover"},
+                 "assets": [{"id": "cover", "filename": "cover.png"}, "cover"]})";
          },
          {"cover: assets is not an array of objects"}},
+        {"cover asset without a filename",
+         [](BookPackageBuilder& b) {
+             b.book =
+                 R"({"metadata": {"title": "T", "authorName": "A", "coverImageAssetId": "cover"},
+                 "assets": [{"id": "cover", "filename": 7}]})";
+         },
+         {"cover: the cover asset's filename is not a string"}},
+        {"cover file outside the assets",
+         [](BookPackageBuilder& b) {
+             b.book =
+                 R"({"metadata": {"title": "T", "authorName": "A", "coverImageAssetId": "cover"},
+                 "assets": [{"id": "cover", "filename": "../book.json"}]})";
+         },
+         {"cover: the cover asset's filename leads out of the assets directory"}},
+        {"empty title",
+         [](BookPackageBuilder& b) {
+             b.book =
+                 R"({"metadata": {"title": "", "authorName": "A", "coverImageAssetId": "cover"},
+                 "assets": [{"id": "cover", "filename": "cover.png"}]})";
+         },
+         {"title: title is empty"}},
+        {"preview cache linked out of the package",
+         [](BookPackageBuilder& b) { b.symlink(".kestrin-preview.json", "/"); },
+         {"pages: the preview cache file leads out of the package"}},
+        {"no preview cache",
+         [](BookPackageBuilder& b) { b.previewCache.reset(); },
+         {"pages: the preview cache file cannot be read: The file does not exist. "
+          "(NSCocoaErrorDomain error 260)"}},
+        {"preview cache of an array",
+         [](BookPackageBuilder& b) { b.previewCache = "[42]"; },
+         {"pages: the preview cache is not a JSON object"}},
+        {"source holding a number",
+         [](BookPackageBuilder& b) {
+             b.previewCache = R"({"version": 1, "source": {"bookHash": "$bookHash",
+                 "stylesHash": "$stylesHash", "pages": 3}, "pageCount": 42})";
+         },
+         {"pages: the preview cache's source is not an object of strings"}},
+        {"book changed since the count",
+         [](BookPackageBuilder& b) {
+             b.previewCache = R"({"version": 1, "source": {"bookHash": "0",
+                 "stylesHash": "$stylesHash"}, "pageCount": 42})";
+         },
+         {"pages: bookHash does not match the book file"}},
+        {"empty styles file",
+         [](BookPackageBuilder& b) { b.file("styles.css", ""); },
+         {"pages: the styles file cannot be read within its limit"}},
+        {"page count as text",
+         [](BookPackageBuilder& b) {
+             b.previewCache = R"({"version": 1, "source": {"bookHash": "$bookHash",
+                 "stylesHash": "$stylesHash"}, "pageCount": "42"})";
+         },
+         {"pages: pageCount is not an integer"}},
+        {"page count of 0",
+         [](BookPackageBuilder& b) {
+             b.previewCache = R"({"version": 1, "source": {"bookHash": "$bookHash",
+                 "stylesHash": "$stylesHash"}, "pageCount": 0})";
+         },
+         {"pages: pageCount is below 1"}},
         {"styles file changed since the count",
          [](BookPackageBuilder& b) { b.file("styles.css", "p { margin: 1em }"); },
          {"pages: stylesHash does not match the styles file"}},

@@ -25,7 +25,7 @@ cd "$prefix"
 bin/KestrinThumbnail -s 128 "file://$package" thumbnail.png || fail "KestrinThumbnail failed"
 bin/KestrinPreview "$package" card.png || fail "KestrinPreview failed"
 [ -s thumbnail.png ] && [ -s card.png ] || fail "no output"
-LANGUAGE=pl LC_ALL= LANG= bin/kestrin-info "$package" | grep -q '"pageLabel":"1234 strony"' ||
+LANGUAGE=pl LC_ALL= LC_NUMERIC= LANG= bin/kestrin-info "$package" | grep -q '"pageLabel":"1234 strony"' ||
     fail "kestrin-info did not find its Polish string table"
 
 # A folder that is no book package: refused at once, nothing written.

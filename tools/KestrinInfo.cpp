@@ -9,11 +9,14 @@
 #include "model/BookPreview.h"
 #include "model/ReadObserver.h"
 #include "platform/CocoaError.h"
+#include "platform/CommandLine.h"
+#include "platform/ExtensionPoint.h"
 #include "platform/JsonWriter.h"
 
 namespace {
 
 constexpr std::string_view programName = "kestrin-info";
+constexpr std::string_view usage = "[--why] INPUT";
 
 constexpr std::string_view helpText =
     "Usage: kestrin-info [--why] INPUT\n"
@@ -68,12 +71,6 @@ class ReasonList final : public model::ReadObserver {
     std::vector<std::string> lines_;
 };
 
-int usage() {
-    std::cerr << "Usage: " << programName << " [--why] INPUT\nTry '" << programName
-              << " --help'.\n";
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,16 +89,24 @@ int main(int argc, char** argv) {
         if (argument == "--why") {
             why = true;
         } else if (argument.starts_with("-") && argument != "-") {
-            return usage();
+            return platform::reportUsageError(programName,
+                                              "unknown option " + std::string(argument), usage);
         } else {
             inputs.push_back(argument);
         }
     }
-    if (inputs.size() != 1) return usage();
+    if (inputs.size() != 1)
+        return platform::reportUsageError(programName, "wants one INPUT", usage);
 
     const std::string_view input = inputs.front();
-    const std::optional<platform::FileUrl> url = platform::FileUrl::fromPathOrUri(input);
-    if (!url) return usage();
+    if (input.empty())
+        return platform::reportUsageError(programName, "INPUT must not be empty", usage);
+    std::optional<platform::FileUrl> url;
+    try {
+        url = platform::documentURL(input);
+    } catch (const platform::UsageError& error) {
+        return platform::reportUsageError(programName, error.what(), usage);
+    }
     try {
         ReasonList reasons;
         const model::BookPreview book =
@@ -110,7 +115,7 @@ int main(int argc, char** argv) {
         for (const std::string& line : reasons.lines()) std::cout << line << '\n';
         return 0;
     } catch (const std::system_error& error) {
-        std::cerr << programName << ": " << input << ": " << platform::describe(error) << '\n';
-        return 1;
+        platform::reportError(programName, input, error);
+        return platform::exitFailure;
     }
 }

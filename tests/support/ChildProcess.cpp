@@ -1,6 +1,7 @@
 #include "support/ChildProcess.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -57,8 +58,23 @@ void hideLandlock() {
     }
 }
 
+void obeyPermissionBits() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) {
+        throw std::runtime_error("cannot read the capabilities");
+    }
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+    }
+    if (::syscall(SYS_capset, &header, data) != 0) {
+        throw std::runtime_error("cannot give up capabilities");
+    }
+}
+
 ProgramRun runProgram(const std::filesystem::path& program,
-                      const std::vector<std::string>& arguments, Landlock landlock) {
+                      const std::vector<std::string>& arguments, Landlock landlock,
+                      const std::filesystem::path& workingDirectory) {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     const pid_t child = ::fork();
@@ -67,6 +83,7 @@ ProgramRun runProgram(const std::filesystem::path& program,
         ::dup2(pipeEnds[1], STDOUT_FILENO);
         ::dup2(pipeEnds[1], STDERR_FILENO);
         if (landlock == Landlock::hidden) hideLandlock();
+        if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) ::_exit(127);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));

@@ -17,6 +17,10 @@ int inChild(const std::function<int()>& body);
 // system calls fail with ENOSYS. Only for a child.
 void hideLandlock();
 
+// From now on this process reads, lists and searches only where permission bits allow, even as
+// root (it gives up the capabilities that override them). Only for a child.
+void obeyPermissionBits();
+
 struct ProgramRun {
     int status = -1;     // the exit status, or -1 when the program did not exit normally
     std::string output;  // standard output and standard error together
@@ -24,8 +28,10 @@ struct ProgramRun {
 
 enum class Landlock { present, hidden };
 
+// Runs `program` in `workingDirectory`, or in this process's own when that is empty.
 ProgramRun runProgram(const std::filesystem::path& program,
                       const std::vector<std::string>& arguments,
-                      Landlock landlock = Landlock::present);
+                      Landlock landlock = Landlock::present,
+                      const std::filesystem::path& workingDirectory = {});
 
 }  // namespace testing_support
