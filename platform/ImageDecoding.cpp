@@ -24,7 +24,8 @@ std::optional<Bitmap> rasterForDrawing(const ImageContents& contents,
     if (const auto* raster = std::get_if<Bitmap>(&contents.source)) return *raster;
     const auto& encoded = std::get<EncodedImage>(contents.source);
     if (encoded.format == ImageFormat::png) return decodePngRaster(encoded.bytes.bytes(), target);
-    return decodePixbufLoaderRaster(encoded.bytes.bytes(), encoded.format, target);
+    return decodePixbufLoaderRaster(encoded.bytes.bytes(), encoded.format, target,
+                                    encoded.transposed);
 }
 
 }  // namespace platform

@@ -156,44 +156,10 @@ bool feed(GdkPixbufLoader* loader, std::span<const std::byte> bytes, const LoadP
     return !plan.refused && gdk_pixbuf_loader_close(loader, nullptr);
 }
 
-// One run of the format's loader over the bytes, at the size that decodeSize chooses.
-class PixbufLoad {
-  public:
-    PixbufLoad(std::span<const std::byte> bytes, ImageFormat format,
-               std::optional<PixelSize> target)
-        : plan_{format, target, format == ImageFormat::webp ? webpLayout(bytes) : WebpLayout{}} {
-        // The WebP loader decodes at whatever size it is asked, however little, once it has the
-        // bytes: judge the size the file declares before it starts.
-        if (format == ImageFormat::webp &&
-            !decodeSize({format, target, plan_.webp, {plan_.webp.width, plan_.webp.height}})) {
-            return;
-        }
-        if (format == ImageFormat::jpeg && !jpegWithinBudget(bytes)) return;
-        const std::int64_t frames = format == ImageFormat::gif    ? gifFrames(bytes)
-                                    : format == ImageFormat::webp ? plan_.webp.frames
-                                                                  : 0;
-        if (frames > maxAnimationFrames) return;
-        loader_.reset(gdk_pixbuf_loader_new_with_type(loaderName(format), nullptr));
-        if (!loader_) return;  // no loader for the format is installed
-        g_signal_connect(loader_.get(), "size-prepared", G_CALLBACK(onSizePrepared), &plan_);
-        if (!feed(loader_.get(), bytes, plan_) || !plan_.sizeKnown) return;
-        pixbuf_ = gdk_pixbuf_loader_get_pixbuf(loader_.get());
-    }
-    PixbufLoad(const PixbufLoad&) = delete;
-    PixbufLoad& operator=(const PixbufLoad&) = delete;
-
-    // The decoded image (an animation's first frame), owned by the loader; null when decoding
-    // failed or was refused.
-    GdkPixbuf* pixbuf() const noexcept { return pixbuf_; }
-    // The pixel size the file declares.
-    PixelSize imageSize() const noexcept { return plan_.image; }
-
-  private:
-    const QuietLoaderLog quiet_;
-    LoadPlan plan_;  // outlives the loader, whose handler writes to it
-    Loader loader_;
-    GdkPixbuf* pixbuf_ = nullptr;
+struct PixbufRelease {
+    void operator()(GdkPixbuf* pixbuf) const noexcept { g_object_unref(pixbuf); }
 };
+using Pixbuf = std::unique_ptr<GdkPixbuf, PixbufRelease>;
 
 double dotsPerInch(GdkPixbuf* pixbuf, const char* key) {
     const gchar* value = gdk_pixbuf_get_option(pixbuf, key);
@@ -201,6 +167,69 @@ double dotsPerInch(GdkPixbuf* pixbuf, const char* key) {
     if (value) std::from_chars(value, value + std::strlen(value), result);
     return result;
 }
+
+constexpr PixelSize transposedSize(PixelSize size) noexcept { return {size.height, size.width}; }
+
+// One run of the format's loader over the bytes, at the size that decodeSize chooses, turned
+// upright as the image's own orientation tag says (the platform shows a photograph upright).
+// `transposed` says that the image is known to turn by a quarter, so that `target`, which is
+// upright, is turned to the file's orientation for the loader.
+class PixbufLoad {
+  public:
+    PixbufLoad(std::span<const std::byte> bytes, ImageFormat format,
+               std::optional<PixelSize> target, bool transposed)
+        : plan_{format, target && transposed ? std::optional(transposedSize(*target)) : target,
+                format == ImageFormat::webp ? webpLayout(bytes) : WebpLayout{}} {
+        // The WebP loader decodes at whatever size it is asked, however little, once it has the
+        // bytes: judge the size the file declares before it starts.
+        if (format == ImageFormat::webp &&
+            !decodeSize(
+                {format, plan_.target, plan_.webp, {plan_.webp.width, plan_.webp.height}})) {
+            return;
+        }
+        if (format == ImageFormat::jpeg && !jpegWithinBudget(bytes)) return;
+        const std::int64_t frames = format == ImageFormat::gif    ? gifFrames(bytes)
+                                    : format == ImageFormat::webp ? plan_.webp.frames
+                                                                  : 0;
+        if (frames > maxAnimationFrames) return;
+        const QuietLoaderLog quiet;
+        Pixbuf decoded;
+        {
+            const Loader loader(gdk_pixbuf_loader_new_with_type(loaderName(format), nullptr));
+            if (!loader) return;  // no loader for the format is installed
+            g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(onSizePrepared), &plan_);
+            if (!feed(loader.get(), bytes, plan_) || !plan_.sizeKnown) return;
+            GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+            if (pixbuf == nullptr) return;
+            decoded.reset(GDK_PIXBUF(g_object_ref(pixbuf)));
+        }  // the loader, and an animation's other frames, go before the upright copy is made
+        dotsPerInch_ = {dotsPerInch(decoded.get(), "x-dpi"), dotsPerInch(decoded.get(), "y-dpi")};
+        pixbuf_.reset(gdk_pixbuf_apply_embedded_orientation(decoded.get()));
+        if (!pixbuf_) return;
+        transposed_ = gdk_pixbuf_get_width(pixbuf_.get()) != gdk_pixbuf_get_width(decoded.get());
+    }
+    PixbufLoad(const PixbufLoad&) = delete;
+    PixbufLoad& operator=(const PixbufLoad&) = delete;
+
+    // The decoded image (an animation's first frame), upright; null when decoding failed or was
+    // refused.
+    GdkPixbuf* pixbuf() const noexcept { return pixbuf_.get(); }
+    // Whether turning it upright turned it by a quarter.
+    bool transposed() const noexcept { return transposed_; }
+    // The image's natural size in points, upright.
+    Size naturalSize() const noexcept {
+        return transposed_
+                   ? platform::naturalSize(transposedSize(plan_.image), dotsPerInch_.height,
+                                           dotsPerInch_.width)
+                   : platform::naturalSize(plan_.image, dotsPerInch_.width, dotsPerInch_.height);
+    }
+
+  private:
+    LoadPlan plan_;  // outlives the loader, whose handler writes to it
+    Pixbuf pixbuf_;
+    Size dotsPerInch_{};
+    bool transposed_ = false;
+};
 
 // The decoded pixels reduced to drawingSize: what a decode at a libjpeg scale has beyond the
 // target is filtered away here rather than left for Cairo, so the raster is no larger than drawn.
@@ -228,13 +257,12 @@ std::optional<Image> decodeWithPixbufLoader(ByteBuffer bytes, ImageFormat format
     const bool reducible = format == ImageFormat::jpeg ||
                            (format == ImageFormat::webp && webpLayout(bytes.bytes()).frames == 0);
     const PixbufLoad load(bytes.bytes(), format,
-                          reducible ? std::optional(PixelSize{1, 1}) : std::nullopt);
+                          reducible ? std::optional(PixelSize{1, 1}) : std::nullopt, false);
     if (!load.pixbuf()) return std::nullopt;
-    const Size points = naturalSize(load.imageSize(), dotsPerInch(load.pixbuf(), "x-dpi"),
-                                    dotsPerInch(load.pixbuf(), "y-dpi"));
+    const Size points = load.naturalSize();
     if (reducible) {
         return Image(std::make_shared<const ImageContents>(
-                         ImageContents{EncodedImage{std::move(bytes), format}}),
+                         ImageContents{EncodedImage{std::move(bytes), format, load.transposed()}}),
                      points);
     }
     CairoSurface raster = rasterFromPixbuf(load.pixbuf(), std::nullopt);
@@ -244,8 +272,8 @@ std::optional<Image> decodeWithPixbufLoader(ByteBuffer bytes, ImageFormat format
 }
 
 std::optional<Bitmap> decodePixbufLoaderRaster(std::span<const std::byte> bytes, ImageFormat format,
-                                               std::optional<PixelSize> target) {
-    const PixbufLoad load(bytes, format, target);
+                                               std::optional<PixelSize> target, bool transposed) {
+    const PixbufLoad load(bytes, format, target, transposed);
     if (!load.pixbuf()) return std::nullopt;
     CairoSurface raster = rasterFromPixbuf(load.pixbuf(), target);
     if (!raster) return std::nullopt;

@@ -323,6 +323,61 @@ TEST(ImageDecodingTest, HugeJpegsDecodeAtAReducedSizeOrYieldNothing) {
     }
 }
 
+TEST(ImageDecodingTest, OrientationTagsTurnTheImageUpright) {
+    // Where the black quarter of the 64 x 32 images ends up, and the upright size.
+    enum Corner { topLeft, topRight, bottomLeft, bottomRight };
+    struct Case {
+        std::uint16_t orientation;
+        Corner black;
+        Raster upright;
+    };
+    const std::vector<Case> cases{
+        {1, topLeft, {64, 32}},     {2, topRight, {64, 32}},   {3, bottomRight, {64, 32}},
+        {4, bottomLeft, {64, 32}},  {5, topLeft, {32, 64}},    {6, topRight, {32, 64}},
+        {7, bottomRight, {32, 64}}, {8, bottomLeft, {32, 64}}, {0, topLeft, {64, 32}},
+        {9, topLeft, {64, 32}},
+    };
+    const std::string jpeg = contents(testData / "images" / "orientation" / "corner.jpg");
+    for (const Case& c : cases) {
+        for (const auto& [format, file] :
+             {std::pair{"JPEG", testing_support::withOrientation(jpeg, c.orientation)},
+              std::pair{"TIFF", testing_support::cornerTiff(c.orientation)}}) {
+            SCOPED_TRACE(testing::Message() << format << " orientation " << c.orientation);
+            const std::optional<Image> image = decode(file);
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->size(), (Size{double(c.upright.width), double(c.upright.height)}));
+            // At the natural size, and reduced as a thumbnail is drawn (a TIFF keeps its
+            // raster, of the natural size).
+            for (const int scale : {1, 4}) {
+                const platform::Bitmap raster =
+                    bitmap(*image, {c.upright.width / scale, c.upright.height / scale});
+                ASSERT_EQ(raster.width() * c.upright.height, raster.height() * c.upright.width);
+                const int left = raster.width() / 4, right = raster.width() - 1 - left;
+                const int top = raster.height() / 4, bottom = raster.height() - 1 - top;
+                const auto near = [](Pixel pixel, Pixel expected) {
+                    return std::abs(pixel.red - expected.red) <= 8 &&
+                           std::abs(pixel.green - expected.green) <= 8 &&
+                           std::abs(pixel.blue - expected.blue) <= 8;
+                };
+                EXPECT_TRUE(near(raster.pixel(left, top), c.black == topLeft ? black : white));
+                EXPECT_TRUE(near(raster.pixel(right, top), c.black == topRight ? black : white));
+                EXPECT_TRUE(
+                    near(raster.pixel(left, bottom), c.black == bottomLeft ? black : white));
+                EXPECT_TRUE(
+                    near(raster.pixel(right, bottom), c.black == bottomRight ? black : white));
+            }
+        }
+    }
+    // A phone photograph of 200 x 100 pixels held upright, decoded reduced too.
+    const std::optional<Image> photo =
+        decode(testing_support::withOrientation(testing_support::greyJpeg(200, 100), 6));
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->size(), (Size{100, 200}));
+    EXPECT_EQ(rasterSize(*photo), (Raster{100, 200}));
+    const platform::Bitmap thumbnail = bitmap(*photo, {25, 50});
+    EXPECT_EQ((Raster{thumbnail.width(), thumbnail.height()}), (Raster{25, 50}));
+}
+
 // A lossless WebP of one colour: each prefix code has a single symbol, so no pixel costs a bit.
 std::string losslessWebp(std::uint32_t width, std::uint32_t height) {
     const std::uint32_t size = (width - 1) | (height - 1) << 14;

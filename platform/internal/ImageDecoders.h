@@ -51,6 +51,7 @@ std::int64_t gifFrames(std::span<const std::byte> bytes) noexcept;
 struct EncodedImage {
     ByteBuffer bytes;
     ImageFormat format;
+    bool transposed = false;  // its orientation tag turns it by a quarter
 };
 
 // An image's raster, or its bytes.
@@ -75,7 +76,9 @@ std::optional<Bitmap> decodePngRaster(std::span<const std::byte> bytes,
 PixelSize jpegDecodeSize(PixelSize image, PixelSize target);
 
 std::optional<Image> decodeWithPixbufLoader(ByteBuffer bytes, ImageFormat format);
+// Turns the image upright as its orientation tag says; `transposed` as that image's EncodedImage.
 std::optional<Bitmap> decodePixbufLoaderRaster(std::span<const std::byte> bytes, ImageFormat format,
-                                               std::optional<PixelSize> target);
+                                               std::optional<PixelSize> target,
+                                               bool transposed = false);
 
 }  // namespace platform

@@ -12,6 +12,10 @@ void appendBigEndian(std::string& out, std::uint32_t value, int bytes) {
     while (bytes-- > 0) out.push_back(static_cast<char>(value >> (8 * bytes) & 0xff));
 }
 
+void appendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xff));
+}
+
 std::uint32_t crc32(std::string_view bytes) {
     std::uint32_t crc = 0xffffffff;
     for (const char byte : bytes) {
@@ -200,6 +204,51 @@ std::string greyJpeg(std::uint16_t width, std::uint16_t height, std::uint16_t do
     jpeg.append((blocks * 2 + 7) / 8, '\0');
     jpeg += std::string("\xff\xd9", 2);
     return jpeg;
+}
+
+std::string withOrientation(std::string_view jpeg, std::uint16_t orientation) {
+    // A big-endian TIFF header and one directory entry: tag 0x0112, a SHORT.
+    std::string exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 24);
+    appendBigEndian(exif, orientation, 2);
+    exif.append(6, '\0');  // padding, then no next directory
+    std::string segment("\xff\xe1", 2);
+    appendBigEndian(segment, static_cast<std::uint32_t>(exif.size() + 2), 2);
+    return std::string(jpeg.substr(0, 2)) + segment + exif + std::string(jpeg.substr(2));
+}
+
+std::string cornerTiff(std::uint16_t orientation) {
+    constexpr std::uint32_t width = 64, height = 32;
+    constexpr std::uint32_t entries = 10;
+    constexpr std::uint32_t bitsOffset = 8 + 2 + entries * 12 + 4;
+    constexpr std::uint32_t pixelsOffset = bitsOffset + 6;
+    std::string tiff("II\x2a\0\x08\0\0\0", 8);
+    appendLittleEndian(tiff, entries, 2);
+    const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                           std::uint32_t value) {
+        appendLittleEndian(tiff, tag, 2);
+        appendLittleEndian(tiff, type, 2);
+        appendLittleEndian(tiff, count, 4);
+        appendLittleEndian(tiff, value, 4);
+    };
+    constexpr std::uint16_t shortType = 3, longType = 4;
+    entry(256, shortType, 1, width);
+    entry(257, shortType, 1, height);
+    entry(258, shortType, 3, bitsOffset);  // 8 bits a sample
+    entry(259, shortType, 1, 1);           // no compression
+    entry(262, shortType, 1, 2);           // RGB
+    entry(273, longType, 1, pixelsOffset);
+    entry(274, shortType, 1, orientation);
+    entry(277, shortType, 1, 3);
+    entry(278, shortType, 1, height);
+    entry(279, longType, 1, width * height * 3);
+    appendLittleEndian(tiff, 0, 4);
+    for (int i = 0; i < 3; ++i) appendLittleEndian(tiff, 8, 2);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            tiff.append(3, x < width / 2 && y < height / 2 ? '\0' : '\xff');
+        }
+    }
+    return tiff;
 }
 
 }  // namespace testing_support

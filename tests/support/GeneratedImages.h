@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace testing_support {
 
@@ -19,5 +20,12 @@ std::string quadrantPng(const QuadrantPng& image);
 
 // Mid-grey baseline JPEG with a JFIF resolution in dots per inch (none when 0).
 std::string greyJpeg(std::uint16_t width, std::uint16_t height, std::uint16_t dotsPerInch = 0);
+
+// The JPEG with an Exif orientation tag (1 to 8) put in front of its other segments.
+std::string withOrientation(std::string_view jpeg, std::uint16_t orientation);
+
+// An uncompressed RGB TIFF of 64 x 32 pixels, white with its top left 32 x 16 pixels black, with
+// that orientation tag.
+std::string cornerTiff(std::uint16_t orientation);
 
 }  // namespace testing_support
