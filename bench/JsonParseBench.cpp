@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ByteBuffer.h"
-#include "platform/FileSystem.h"
-#include "platform/FileUrl.h"
-#include "platform/Json.h"
-#include "platform/Sha256.h"
+#include "platform/base/ByteBuffer.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/FileUrl.h"
+#include "platform/base/Sha256.h"
+#include "platform/json/Json.h"
 
 namespace {
 

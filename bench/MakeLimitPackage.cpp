@@ -8,7 +8,7 @@
 
 #include "model/BookPreview.h"
 #include "model/PackageLimits.h"
-#include "platform/FileSystem.h"
+#include "platform/base/FileSystem.h"
 
 namespace {
 

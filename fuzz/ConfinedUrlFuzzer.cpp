@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "model/BookPreview.h"
-#include "platform/FileSystem.h"
-#include "platform/FileUrl.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/FileUrl.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <span>
 
-#include "platform/Image.h"
-#include "platform/Rendering.h"
+#include "platform/cairo/Rendering.h"
+#include "platform/drawing/Image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::optional<platform::Image> image =

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/ByteBuffer.h"
-#include "platform/CocoaError.h"
-#include "platform/Json.h"
+#include "platform/base/ByteBuffer.h"
+#include "platform/base/CocoaError.h"
+#include "platform/json/Json.h"
 
 namespace {
 

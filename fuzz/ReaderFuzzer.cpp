@@ -21,9 +21,9 @@
 
 #include "model/BookPreview.h"
 #include "model/ReadObserver.h"
-#include "platform/CocoaError.h"
-#include "platform/FileUrl.h"
-#include "platform/Rendering.h"
+#include "platform/base/CocoaError.h"
+#include "platform/base/FileUrl.h"
+#include "platform/cairo/Rendering.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ByteBuffer.h"
-#include "platform/FileUrl.h"
-#include "platform/Geometry.h"
-#include "platform/Image.h"
+#include "platform/base/ByteBuffer.h"
+#include "platform/base/FileUrl.h"
+#include "platform/drawing/Geometry.h"
+#include "platform/drawing/Image.h"
 
 #include <span>
 

@@ -6,10 +6,10 @@
 #include "model/BookPreview.h"
 #include "model/PackageLimits.h"
 #include "model/ReadObserver.h"
-#include "platform/CocoaError.h"
-#include "platform/DisplayText.h"
-#include "platform/Json.h"
-#include "platform/UnicodeText.h"
+#include "platform/base/CocoaError.h"
+#include "platform/base/DisplayText.h"
+#include "platform/base/UnicodeText.h"
+#include "platform/json/Json.h"
 
 namespace model {
 namespace {

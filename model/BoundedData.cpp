@@ -1,7 +1,7 @@
 #include "model/BookPreview.h"
 #include "model/PackageLimits.h"
-#include "platform/CocoaError.h"
-#include "platform/FileSystem.h"
+#include "platform/base/CocoaError.h"
+#include "platform/base/FileSystem.h"
 
 namespace model {
 

@@ -2,7 +2,7 @@
 // with the title in white. Everything is made afresh on each call; the graphics state is left as
 // drawing leaves it.
 #include "model/BookPreview.h"
-#include "platform/Drawing.h"
+#include "platform/drawing/Drawing.h"
 
 namespace model {
 namespace {

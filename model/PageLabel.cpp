@@ -1,8 +1,8 @@
 #include <string>
 
 #include "model/BookPreview.h"
-#include "platform/Bundle.h"
-#include "platform/NumberFormatter.h"
+#include "platform/localization/Bundle.h"
+#include "platform/localization/NumberFormatter.h"
 
 namespace model {
 namespace {

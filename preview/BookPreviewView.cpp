@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/Drawing.h"
-#include "platform/GraphicsContext.h"
+#include "platform/drawing/Drawing.h"
+#include "platform/drawing/GraphicsContext.h"
 
 namespace preview {
 

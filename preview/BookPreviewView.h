@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "model/BookPreview.h"
-#include "platform/Geometry.h"
-#include "platform/View.h"
+#include "platform/drawing/Geometry.h"
+#include "platform/drawing/View.h"
 
 namespace preview {
 

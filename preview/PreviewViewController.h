@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "platform/FileUrl.h"
-#include "platform/QuickLookUI.h"
-#include "platform/ViewController.h"
+#include "platform/base/FileUrl.h"
+#include "platform/drawing/ViewController.h"
+#include "platform/hosting/QuickLookUI.h"
 
 namespace preview {
 

@@ -1,5 +1,5 @@
 // The classes that KestrinPreview offers to the extension main routine.
-#include "platform/PrincipalClass.h"
+#include "platform/hosting/PrincipalClass.h"
 #include "preview/PreviewViewController.h"
 
 namespace {

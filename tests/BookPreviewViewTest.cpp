@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "model/BookPreview.h"
-#include "platform/Drawing.h"
-#include "platform/GlyphCoverage.h"
-#include "platform/GraphicsContext.h"
+#include "platform/cairo/GlyphCoverage.h"
+#include "platform/drawing/Drawing.h"
+#include "platform/drawing/GraphicsContext.h"
 #include "support/GeometryAssertions.h"
 #include "support/RecordingGraphicsContext.h"
 

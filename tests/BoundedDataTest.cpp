@@ -13,7 +13,7 @@
 
 #include "model/BookPreview.h"
 #include "model/PackageLimits.h"
-#include "platform/FileSystem.h"
+#include "platform/base/FileSystem.h"
 #include "support/ChildProcess.h"
 #include "support/CocoaErrorAssertions.h"
 #include "support/TemporaryDirectory.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bundle.h"
+#include "platform/localization/Bundle.h"
 #include "support/CompiledCatalog.h"
 #include "support/TemporaryDirectory.h"
 

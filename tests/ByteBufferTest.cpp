@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/ByteBuffer.h"
+#include "platform/base/ByteBuffer.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "model/BookPreview.h"
-#include "platform/Drawing.h"
-#include "platform/Image.h"
-#include "platform/Rendering.h"
+#include "platform/cairo/Rendering.h"
+#include "platform/drawing/Drawing.h"
+#include "platform/drawing/Image.h"
 #include "support/PngImages.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/BookPreview.h"
-#include "platform/FileUrl.h"
+#include "platform/base/FileUrl.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/BookPreview.h"
-#include "platform/CommandLine.h"
-#include "platform/DisplayText.h"
+#include "platform/base/DisplayText.h"
+#include "platform/hosting/CommandLine.h"
 #include "support/BookPackageBuilder.h"
 #include "support/ChildProcess.h"
 #include "support/TemporaryDirectory.h"

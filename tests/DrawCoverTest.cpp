@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/BookPreview.h"
-#include "platform/GraphicsContext.h"
-#include "platform/Image.h"
+#include "platform/drawing/GraphicsContext.h"
+#include "platform/drawing/Image.h"
 #include "support/GeometryAssertions.h"
 #include "support/RecordingGraphicsContext.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/FileUrl.h"
+#include "platform/base/FileUrl.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Drawing.h"
-#include "platform/Image.h"
-#include "platform/Rendering.h"
-#include "platform/internal/ImageDecoders.h"
+#include "platform/cairo/Rendering.h"
+#include "platform/drawing/Drawing.h"
+#include "platform/drawing/Image.h"
+#include "platform/images/ImageDecoders.h"
 #include "support/GeneratedImages.h"
 #include "support/PngImages.h"
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FileSystem.h"
-#include "platform/Json.h"
+#include "platform/base/FileSystem.h"
+#include "platform/json/Json.h"
 #include "support/CocoaErrorAssertions.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/MessageCatalog.h"
+#include "platform/localization/MessageCatalog.h"
 #include "support/CompiledCatalog.h"
 #include "support/TemporaryDirectory.h"
 

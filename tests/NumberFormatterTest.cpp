@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/NumberFormatter.h"
+#include "platform/localization/NumberFormatter.h"
 
 namespace {
 

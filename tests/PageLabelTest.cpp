@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/BookPreview.h"
-#include "platform/Bundle.h"
-#include "platform/NumberFormatter.h"
+#include "platform/localization/Bundle.h"
+#include "platform/localization/NumberFormatter.h"
 #include "support/CompiledCatalog.h"
 #include "support/TemporaryDirectory.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PosixLocale.h"
+#include "platform/localization/PosixLocale.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Drawing.h"
-#include "platform/GraphicsContext.h"
-#include "platform/SystemColors.h"
+#include "platform/drawing/Drawing.h"
+#include "platform/drawing/GraphicsContext.h"
+#include "platform/drawing/SystemColors.h"
 #include "support/BookPackageBuilder.h"
 #include "support/ChildProcess.h"
 #include "support/PngImages.h"

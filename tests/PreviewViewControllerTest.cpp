@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/BookPreview.h"
-#include "platform/FileUrl.h"
+#include "platform/base/FileUrl.h"
 #include "preview/BookPreviewView.h"
 #include "preview/PreviewViewController.h"
 #include "support/BookPackageBuilder.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Sandbox.h"
+#include "platform/sandbox/Sandbox.h"
 #include "support/BookPackageBuilder.h"
 #include "support/ChildProcess.h"
 #include "support/TemporaryDirectory.h"

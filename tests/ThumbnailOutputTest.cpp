@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Drawing.h"
+#include "platform/drawing/Drawing.h"
 #include "support/BookPackageBuilder.h"
 #include "support/ChildProcess.h"
 #include "support/PngImages.h"

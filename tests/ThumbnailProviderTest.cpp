@@ -10,8 +10,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/CocoaError.h"
-#include "platform/GraphicsContext.h"
+#include "platform/base/CocoaError.h"
+#include "platform/drawing/GraphicsContext.h"
 #include "support/BookPackageBuilder.h"
 #include "support/GeometryAssertions.h"
 #include "support/RecordingGraphicsContext.h"

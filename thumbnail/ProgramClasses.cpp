@@ -1,5 +1,5 @@
 // The classes that KestrinThumbnail offers to the extension main routine.
-#include "platform/PrincipalClass.h"
+#include "platform/hosting/PrincipalClass.h"
 #include "thumbnail/ThumbnailProvider.h"
 
 namespace {

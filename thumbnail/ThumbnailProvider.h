@@ -2,7 +2,7 @@
 // book's cover over the whole context, or with the error that reading the package gave.
 #pragma once
 
-#include "platform/QuickLookThumbnailing.h"
+#include "platform/hosting/QuickLookThumbnailing.h"
 
 namespace thumbnail {
 

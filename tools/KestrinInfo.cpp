@@ -8,10 +8,10 @@
 
 #include "model/BookPreview.h"
 #include "model/ReadObserver.h"
-#include "platform/CocoaError.h"
-#include "platform/CommandLine.h"
-#include "platform/ExtensionPoint.h"
-#include "platform/JsonWriter.h"
+#include "platform/base/CocoaError.h"
+#include "platform/hosting/CommandLine.h"
+#include "platform/hosting/ExtensionPoint.h"
+#include "platform/json/JsonWriter.h"
 
 namespace {
 

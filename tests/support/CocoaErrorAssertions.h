@@ -5,7 +5,7 @@
 
 #include <system_error>
 
-#include "platform/CocoaError.h"
+#include "platform/base/CocoaError.h"
 
 #define EXPECT_COCOA_ERROR(statement, expectedCode)                                         \
     do {                                                                                    \

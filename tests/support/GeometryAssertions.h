@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Geometry.h"
+#include "platform/drawing/Geometry.h"
 #include "support/RecordingGraphicsContext.h"
 
 namespace testing_support {

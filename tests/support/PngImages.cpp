@@ -7,7 +7,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
 
 namespace testing_support {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Rendering.h"
+#include "platform/cairo/Rendering.h"
 
 namespace testing_support {
 

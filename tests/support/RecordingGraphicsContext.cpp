@@ -1,6 +1,6 @@
 #include "support/RecordingGraphicsContext.h"
 
-#include "platform/Image.h"
+#include "platform/drawing/Image.h"
 
 namespace testing_support {
 

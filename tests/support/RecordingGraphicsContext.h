@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/Drawing.h"
-#include "platform/GraphicsContext.h"
+#include "platform/drawing/Drawing.h"
+#include "platform/drawing/GraphicsContext.h"
 
 namespace testing_support {
 

@@ -1,0 +1,65 @@
+#include "platform/base/CocoaError.h"
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+class CocoaErrorDomain final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "NSCocoaErrorDomain"; }
+
+    std::string message(int code) const override {
+        switch (static_cast<CocoaError>(code)) {
+            case CocoaError::fileReadUnknown: return "The file could not be read.";
+            case CocoaError::fileReadNoPermission: return "You do not have permission to read the file.";
+            case CocoaError::fileReadCorruptFile: return "The file is corrupt.";
+            case CocoaError::fileReadNoSuchFile: return "The file does not exist.";
+            case CocoaError::fileReadTooLarge: return "The file is too large.";
+            case CocoaError::propertyListReadCorrupt: return "The data is not valid JSON.";
+        }
+        return "Unknown error.";
+    }
+};
+
+}  // namespace
+
+const std::error_category& cocoaErrorDomain() noexcept {
+    static const CocoaErrorDomain domain;
+    return domain;
+}
+
+std::error_code make_error_code(CocoaError code) noexcept {
+    return {static_cast<int>(code), cocoaErrorDomain()};
+}
+
+void throwCocoaError(CocoaError code) { throw std::system_error(make_error_code(code)); }
+
+void throwCocoaError(CocoaError code, const std::string& detail) {
+    throw std::system_error(make_error_code(code), detail);
+}
+
+CocoaError cocoaErrorFromErrno(int errorNumber) noexcept {
+    switch (errorNumber) {
+        case ENOENT:
+        case ENOTDIR: return CocoaError::fileReadNoSuchFile;
+        case EACCES:
+        case EPERM: return CocoaError::fileReadNoPermission;
+        case EFBIG: return CocoaError::fileReadTooLarge;
+        default: return CocoaError::fileReadUnknown;
+    }
+}
+
+std::string describe(const std::system_error& error) {
+    std::string text = error.code().message();
+    // system_error's what() is "detail: message", or only the message when there is no detail.
+    const std::string what = error.what();
+    if (what != text && what.size() > text.size() + 2) {
+        text.pop_back();  // the message's full stop
+        text += ": " + what.substr(0, what.size() - error.code().message().size() - 2) + ".";
+    }
+    return text + " (" + error.code().category().name() + " error " +
+           std::to_string(error.code().value()) + ")";
+}
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+// PNG output through libpng rather than Cairo's own writer: Cairo compresses at zlib's default
+// level, which costs several times the drawing itself, while a thumbnail is written once and read
+// soon. libpng reports errors by longjmp, so the frame that sets the jump point holds no object
+// with a destructor.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <system_error>
+#include <vector>
+
+#include "platform/base/WriteAll.h"
+#include "platform/cairo/Rendering.h"
+#include "platform/images/ImagePixels.h"
+#include "platform/images/StraightPixel.h"
+
+namespace platform {
+namespace {
+
+// Fast compression with little memory: fresh memory costs more here than the few per cent of file
+// size that zlib's larger tables and window would save on pictures of thumbnail size.
+constexpr int compressionLevel = 1;
+constexpr int compressionMemoryLevel = 4;
+constexpr int compressionWindowBits = 12;
+constexpr int rowFilter = PNG_FILTER_UP;
+
+struct PngOutput {
+    int fileDescriptor;
+    int error = 0;
+};
+
+void writeBytes(png_structp png, png_bytep data, std::size_t length) {
+    auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
+    output->error = writeAll(output->fileDescriptor, data, length);
+    if (output->error != 0) png_error(png, "cannot write the file");
+}
+
+void flushNothing(png_structp) {}
+
+// The caller reports failures itself; libpng only has to stop.
+void stopQuietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void ignoreWarning(png_structp, png_const_charp) {}
+
+void straightRgbaRow(const std::uint32_t* source, int width, png_bytep row) {
+    for (int x = 0; x < width; ++x) {
+        const Pixel pixel = straightPixel(source[x]);
+        png_bytep out = row + 4 * x;
+        out[0] = pixel.red;
+        out[1] = pixel.green;
+        out[2] = pixel.blue;
+        out[3] = pixel.alpha;
+    }
+}
+
+// False when libpng gave up.
+bool encode(png_structp png, png_infop info, cairo_surface_t* surface, png_bytep row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, compressionLevel);
+    png_set_compression_mem_level(png, compressionMemoryLevel);
+    png_set_compression_window_bits(png, compressionWindowBits);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, rowFilter);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        straightRgbaRow(
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride),
+            width, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+class PngWriter {
+  public:
+    PngWriter()
+        : png_(png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopQuietly, ignoreWarning)),
+          info_(png_ != nullptr ? png_create_info_struct(png_) : nullptr) {}
+    ~PngWriter() { png_destroy_write_struct(&png_, &info_); }
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+
+    png_structp png() const noexcept { return png_; }
+    png_infop info() const noexcept { return info_; }
+
+  private:
+    png_structp png_;
+    png_infop info_;
+};
+
+}  // namespace
+
+void writePng(const Bitmap& bitmap, int fileDescriptor) {
+    const PngWriter writer;
+    if (writer.info() == nullptr)
+        throw std::system_error(std::make_error_code(std::errc::not_enough_memory));
+    PngOutput output{fileDescriptor};
+    png_set_write_fn(writer.png(), &output, writeBytes, flushNothing);
+    std::vector<png_byte> row(4 * static_cast<std::size_t>(bitmap.width()));
+    if (!encode(writer.png(), writer.info(), bitmap.pixels().surface.get(), row.data())) {
+        throw std::system_error(output.error != 0 ? output.error : ENOMEM, std::generic_category());
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,92 @@
+#include "platform/cairo/Rendering.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <system_error>
+
+#include "platform/base/WriteAll.h"
+#include "platform/cairo/CairoGraphicsContext.h"
+#include "platform/images/ImagePixels.h"
+#include "platform/images/RasterMemory.h"
+
+namespace platform {
+namespace {
+
+struct CairoRelease {
+    void operator()(cairo_t* cairo) const noexcept { cairo_destroy(cairo); }
+};
+
+void drawCanvas(cairo_surface_t* surface, const Canvas& canvas, const DrawingPass& draw) {
+    const std::unique_ptr<cairo_t, CairoRelease> cairo(cairo_create(surface));
+    CairoGraphicsContext context(cairo.get(), canvas.size.height, canvas.appearance);
+    const CurrentGraphicsContext current(context);
+    draw();
+}
+
+// Where a vector surface sends its bytes; remembers the first failure.
+struct StreamTarget {
+    int fileDescriptor;
+    int error = 0;
+};
+
+cairo_status_t writeToTarget(void* closure, const unsigned char* data, unsigned int length) {
+    auto* target = static_cast<StreamTarget*>(closure);
+    if (target->error == 0) target->error = writeAll(target->fileDescriptor, data, length);
+    return target->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+CairoSurface vectorSurface(VectorFormat format, Size size, StreamTarget& target) {
+    if (format == VectorFormat::pdf) {
+        return CairoSurface(
+            cairo_pdf_surface_create_for_stream(writeToTarget, &target, size.width, size.height));
+    }
+    CairoSurface surface(
+        cairo_svg_surface_create_for_stream(writeToTarget, &target, size.width, size.height));
+    cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PT);
+    return surface;
+}
+
+[[noreturn]] void throwSystemError(std::errc error) {
+    throw std::system_error(std::make_error_code(error));
+}
+
+}  // namespace
+
+std::optional<int> pixelExtent(double points, double scale) noexcept {
+    const double pixels = std::ceil(points * scale);
+    if (!std::isfinite(pixels) || pixels > maxBitmapSide) return std::nullopt;
+    return pixels < 1 ? 1 : static_cast<int>(pixels);
+}
+
+Bitmap drawBitmap(const Canvas& canvas, const DrawingPass& draw) {
+    const std::optional<int> width = pixelExtent(canvas.size.width, canvas.scale);
+    const std::optional<int> height = pixelExtent(canvas.size.height, canvas.scale);
+    if (!width || !height || !std::isfinite(canvas.scale) || canvas.scale <= 0) {
+        throwSystemError(std::errc::invalid_argument);
+    }
+    CairoSurface surface = newArgbSurface(*width, *height);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        throwSystemError(std::errc::not_enough_memory);
+    }
+    cairo_surface_set_device_scale(surface.get(), canvas.scale, canvas.scale);
+    drawCanvas(surface.get(), canvas, draw);
+    cairo_surface_flush(surface.get());
+    return Bitmap(std::make_shared<const ImagePixels>(ImagePixels{std::move(surface)}));
+}
+
+void writeVector(VectorFormat format, const Canvas& canvas, const DrawingPass& draw,
+                 int fileDescriptor) {
+    StreamTarget target{fileDescriptor};
+    const CairoSurface surface = vectorSurface(format, canvas.size, target);
+    drawCanvas(surface.get(), canvas, draw);
+    cairo_surface_finish(surface.get());
+    if (target.error != 0) throw std::system_error(target.error, std::generic_category());
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        throwSystemError(std::errc::not_enough_memory);
+    }
+}
+
+}  // namespace platform

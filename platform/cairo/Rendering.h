@@ -1,0 +1,46 @@
+// Runs a drawing pass on a canvas of its own and hands over what it drew: the host's side of a
+// drawing context, for the programs. The pass draws through Drawing.h into the current graphics
+// context, whose origin is the canvas's bottom-left corner.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/drawing/Geometry.h"
+#include "platform/drawing/GraphicsContext.h"
+#include "platform/images/Bitmap.h"
+
+namespace platform {
+
+using DrawingPass = std::function<void()>;
+
+struct Canvas {
+    Size size;         // in points
+    double scale = 1;  // pixels per point, for bitmaps
+    Appearance appearance = Appearance::light;
+};
+
+// Bitmaps are at most this many pixels each way.
+inline constexpr int maxBitmapSide = 32767;
+
+// The number of pixels that `points` take at `scale`: rounded up, at least one. Nothing when it
+// is not finite or more than maxBitmapSide.
+std::optional<int> pixelExtent(double points, double scale) noexcept;
+
+// Draws the canvas into a bitmap of pixelExtent(width) x pixelExtent(height) pixels, transparent
+// where the pass draws nothing. Throws std::system_error when the bitmap cannot be made.
+Bitmap drawBitmap(const Canvas& canvas, const DrawingPass& draw);
+
+// Writes the bitmap to the open file as a PNG image (8-bit RGBA). Throws std::system_error when
+// writing fails.
+void writePng(const Bitmap& bitmap, int fileDescriptor);
+
+enum class VectorFormat { pdf, svg };
+
+// Draws the canvas as a vector document of its size in points and writes it to the open file.
+// Throws std::system_error when writing fails.
+void writeVector(VectorFormat format, const Canvas& canvas, const DrawingPass& draw,
+                 int fileDescriptor);
+
+}  // namespace platform

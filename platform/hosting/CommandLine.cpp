@@ -1,0 +1,77 @@
+#include "platform/hosting/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace platform {
+namespace {
+
+[[noreturn]] void refuse(std::string_view option, std::string_view text,
+                         std::string_view expected) {
+    throw UsageError("option " + std::string(option) + " wants " + std::string(expected) +
+                     ", not '" + std::string(text) + "'");
+}
+
+}  // namespace
+
+std::string_view optionValue(std::span<const std::string_view> arguments, std::size_t& index) {
+    if (index + 1 >= arguments.size()) {
+        throw UsageError("option " + std::string(arguments[index]) + " needs a value");
+    }
+    return arguments[++index];
+}
+
+double positiveNumber(std::string_view option, std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [next, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (error != std::errc() || next != end || !std::isfinite(value) || value <= 0) {
+        refuse(option, text, "a number above 0");
+    }
+    return value;
+}
+
+Size positiveSize(std::string_view option, std::string_view text) {
+    const std::size_t separator = text.find('x');
+    if (separator == std::string_view::npos) refuse(option, text, "a size WxH");
+    return {positiveNumber(option, text.substr(0, separator)),
+            positiveNumber(option, text.substr(separator + 1))};
+}
+
+std::variant<Operands, Information> readArguments(std::span<const std::string_view> arguments,
+                                                  const OptionReader& readOption) {
+    std::vector<std::string_view> operands;
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string_view argument = arguments[index];
+        if (argument == "--help") return Information::help;
+        if (argument == "--version") return Information::version;
+        if (argument == "--") {
+            operands.insert(operands.end(),
+                            arguments.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                            arguments.end());
+            break;
+        }
+        if (argument.size() > 1 && argument.front() == '-') {
+            if (!readOption(arguments, index))
+                throw UsageError("unknown option " + std::string(argument));
+        } else {
+            operands.push_back(argument);
+        }
+    }
+    if (operands.size() != 2) throw UsageError("wants an INPUT and an OUTPUT");
+    if (operands[0].empty() || operands[1].empty())
+        throw UsageError("INPUT and OUTPUT must not be empty");
+    documentURL(operands[0]);
+    return Operands{operands[0], operands[1]};
+}
+
+FileUrl documentURL(std::string_view input) {
+    const std::optional<FileUrl> url = FileUrl::fromPathOrUri(input);
+    if (!url) throw UsageError("INPUT must be a path or a file:// URI of this computer");
+    // What a host hands over: ".", ".." and trailing "/." no longer decide the package's name.
+    // Links stay as written, so ".." after a link goes back to where the link is.
+    return url->standardized();
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+// Reading the programs' command lines: options with a value in the next argument, numbers and
+// sizes written in decimal. Every mistake throws UsageError with a line that says what is wrong.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/base/FileUrl.h"
+#include "platform/drawing/Geometry.h"
+
+namespace platform {
+
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The argument after the option at `index`, which moves on to it.
+std::string_view optionValue(std::span<const std::string_view> arguments, std::size_t& index);
+
+// What --help and --version ask for instead of a request.
+enum class Information { help, version };
+
+// The operands INPUT and OUTPUT that every program takes, as written.
+struct Operands {
+    std::string_view input;
+    std::string_view output;
+};
+
+// Reads a program's own option at `index`, moving `index` on past its value; answers false for
+// an option it does not know.
+using OptionReader =
+    std::function<bool(std::span<const std::string_view> arguments, std::size_t& index)>;
+
+// Reads a command line: --help and --version, the options that `readOption` knows, "--", and
+// exactly two operands, neither empty, INPUT a path or a local file:// URI.
+std::variant<Operands, Information> readArguments(std::span<const std::string_view> arguments,
+                                                  const OptionReader& readOption);
+
+// The document named by INPUT, a path or a local file:// URI, as a host hands it over: absolute
+// and standardized, with its links as written.
+FileUrl documentURL(std::string_view input);
+
+// A finite decimal number above 0, such as "256" or "1.5".
+double positiveNumber(std::string_view option, std::string_view text);
+
+// "WxH" of two such numbers, such as "300x400" or "198.5x300".
+Size positiveSize(std::string_view option, std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,181 @@
+// The host of a preview extension, driven by the command line: one request for the document, the
+// controller's view then drawn at its preferred content size into a PNG, PDF or SVG file chosen by
+// the output's extension, or one line with the error and nothing written.
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/cairo/FontLoading.h"
+#include "platform/cairo/Rendering.h"
+#include "platform/drawing/ViewController.h"
+#include "platform/hosting/AtomicOutputFile.h"
+#include "platform/hosting/CommandLine.h"
+#include "platform/hosting/ExtensionPoint.h"
+#include "platform/hosting/QuickLookUI.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view usage =
+    "[--scale S] [--appearance light|dark] INPUT OUTPUT.png|.pdf|.svg";
+
+constexpr std::string_view helpText =
+    "Draws the preview card of the Kestrin book package INPUT (a directory path or a file:// "
+    "URI):\n"
+    "its cover, title, author and page count. OUTPUT's extension chooses the format: .png for an\n"
+    "image, .pdf or .svg for a vector document in points.\n"
+    "\n"
+    "  --scale S                   pixels per point of a PNG (default 1)\n"
+    "  --appearance light|dark     the desktop colours to draw with (default light)\n"
+    "  --help                      show this help and exit\n"
+    "  --version                   show the version and exit\n"
+    "\n"
+    "Exit status: 0 success; 1 nothing written: the package could not be read, or the output\n"
+    "not written; 2 wrong usage.\n";
+
+// The largest image in pixels each way, so that any scale draws in bounded memory.
+constexpr int maxPreviewPixels = 4096;
+
+enum class OutputFormat { png, pdf, svg };
+
+struct PreviewCommand {
+    double scale = 1;
+    Appearance appearance = Appearance::light;
+    OutputFormat format = OutputFormat::png;
+    Operands operands;
+};
+
+Appearance appearanceNamed(std::string_view option, std::string_view name) {
+    if (name == "light") return Appearance::light;
+    if (name == "dark") return Appearance::dark;
+    throw UsageError("option " + std::string(option) + " wants light or dark, not '" +
+                     std::string(name) + "'");
+}
+
+OutputFormat formatOf(std::string_view output) {
+    const std::size_t dot = output.rfind('.');
+    const std::size_t slash = output.rfind('/');
+    std::string extension;
+    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
+        extension = output.substr(dot + 1);
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    }
+    if (extension == "png") return OutputFormat::png;
+    if (extension == "pdf") return OutputFormat::pdf;
+    if (extension == "svg") return OutputFormat::svg;
+    throw UsageError("OUTPUT must end in .png, .pdf or .svg");
+}
+
+std::variant<PreviewCommand, Information> parseCommand(
+    std::span<const std::string_view> arguments) {
+    PreviewCommand command;
+    const auto parsed = readArguments(arguments, [&command](auto all, std::size_t& index) {
+        const std::string_view option = all[index];
+        if (option == "--scale") {
+            command.scale = positiveNumber(option, optionValue(all, index));
+        } else if (option == "--appearance") {
+            command.appearance = appearanceNamed(option, optionValue(all, index));
+        } else {
+            return false;
+        }
+        return true;
+    });
+    if (const auto* information = std::get_if<Information>(&parsed)) return *information;
+    command.operands = std::get<Operands>(parsed);
+    command.format = formatOf(command.operands.output);
+    return command;
+}
+
+// Within the pixel limit at the command's scale; vector documents have no pixels.
+bool fitsInPixels(Size size, const PreviewCommand& command) {
+    if (command.format != OutputFormat::png) return true;
+    for (const double side : {size.width, size.height}) {
+        const std::optional<int> pixels = pixelExtent(side, command.scale);
+        if (!pixels || *pixels > maxPreviewPixels) return false;
+    }
+    return true;
+}
+
+std::optional<std::system_error> requestPreview(PreviewingController& controller,
+                                                const FileUrl& document) {
+    std::optional<std::system_error> outcome;
+    controller.preparePreviewOfFileAtURL(
+        document,
+        [&outcome](std::optional<std::system_error> error) { outcome = std::move(error); });
+    return outcome;
+}
+
+void writePreview(View& view, const Canvas& canvas, OutputFormat format, int fileDescriptor) {
+    const DrawingPass draw = [&view] { view.display(); };
+    switch (format) {
+        case OutputFormat::png:
+            writePng(drawBitmap(canvas, draw), fileDescriptor);
+            return;
+        case OutputFormat::pdf:
+            writeVector(VectorFormat::pdf, canvas, draw, fileDescriptor);
+            return;
+        case OutputFormat::svg:
+            writeVector(VectorFormat::svg, canvas, draw, fileDescriptor);
+            return;
+    }
+}
+
+}  // namespace
+
+int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocation) {
+    const std::string_view program = invocation.programName;
+    auto* controller = dynamic_cast<ViewController*>(&principal);
+    auto* previewing = dynamic_cast<PreviewingController*>(&principal);
+    if (controller == nullptr || previewing == nullptr) {
+        return failWith(program, invocation.description.principalClass, "shows no previews");
+    }
+
+    std::variant<PreviewCommand, Information> parsed;
+    try {
+        parsed = parseCommand(invocation.arguments);
+    } catch (const UsageError& error) {
+        return reportUsageError(program, error.what(), usage);
+    }
+    if (const auto* information = std::get_if<Information>(&parsed)) {
+        return showInformation(*information, invocation, usage, helpText);
+    }
+    const PreviewCommand& command = std::get<PreviewCommand>(parsed);
+    const Operands& operands = command.operands;
+
+    // The host loads the view first: its preferred content size is the size of the output.
+    const std::shared_ptr<View> view = controller->view();
+    if (!view) return failWith(program, invocation.description.principalClass, "has no view");
+    const Size size = controller->preferredContentSize();
+    if (!fitsInPixels(size, command)) {
+        return reportUsageError(program,
+                                "the preview would be more than " +
+                                    std::to_string(maxPreviewPixels) + " pixels wide or high",
+                                usage);
+    }
+
+    const FileUrl document = documentURL(operands.input);
+    std::optional<AtomicOutputFile> output;
+    if (!prepareRequest(invocation, operands, document, output)) return exitFailure;
+    startLoadingFonts();
+
+    if (const std::optional<std::system_error> error = requestPreview(*previewing, document)) {
+        reportError(program, operands.input, *error);
+        return exitFailure;
+    }
+
+    try {
+        writePreview(*view, {size, command.scale, command.appearance}, command.format,
+                     output->fileDescriptor());
+        output->commit();
+    } catch (const std::system_error& error) {
+        reportError(program, operands.output, error);
+        return exitFailure;
+    }
+    return exitSuccess;
+}
+
+}  // namespace platform

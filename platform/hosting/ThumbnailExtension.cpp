@@ -1,0 +1,150 @@
+// The host of a thumbnail extension, driven by the command line in the manner of a desktop
+// thumbnailer: one request for the document, its reply drawn at the requested scale and written
+// as a PNG image, or one line with the error and nothing written.
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/cairo/Rendering.h"
+#include "platform/hosting/AtomicOutputFile.h"
+#include "platform/hosting/CommandLine.h"
+#include "platform/hosting/ExtensionPoint.h"
+#include "platform/hosting/QuickLookThumbnailing.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view usage = "[-s SIZE | --size WxH] [--scale S] INPUT OUTPUT.png";
+
+constexpr std::string_view helpText =
+    "Draws the cover of the Kestrin book package INPUT (a directory path or a file:// URI) as a\n"
+    "PNG thumbnail at OUTPUT, transparent where the cover leaves room.\n"
+    "\n"
+    "  -s SIZE      the thumbnail fits in SIZE x SIZE points (default 256)\n"
+    "  --size WxH   the thumbnail fits in W x H points\n"
+    "  --scale S    pixels per point (default 1)\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Exit status: 0 success; 1 nothing written: the package could not be read, or the output\n"
+    "not written; 2 wrong usage.\n";
+
+constexpr double defaultSize = 256;
+// The largest thumbnail in pixels each way: the largest size desktops ask for (1024) at up to
+// four pixels per point, in bounded memory.
+constexpr int maxThumbnailPixels = 4096;
+
+struct ThumbnailCommand {
+    Size maximumSize{defaultSize, defaultSize};
+    double scale = 1;
+    Operands operands;
+};
+
+std::variant<ThumbnailCommand, Information> parseCommand(
+    std::span<const std::string_view> arguments) {
+    ThumbnailCommand command;
+    const auto parsed = readArguments(arguments, [&command](auto all, std::size_t& index) {
+        const std::string_view option = all[index];
+        if (option == "-s") {
+            const double size = positiveNumber(option, optionValue(all, index));
+            command.maximumSize = {size, size};
+        } else if (option == "--size") {
+            command.maximumSize = positiveSize(option, optionValue(all, index));
+        } else if (option == "--scale") {
+            command.scale = positiveNumber(option, optionValue(all, index));
+        } else {
+            return false;
+        }
+        return true;
+    });
+    if (const auto* information = std::get_if<Information>(&parsed)) return *information;
+    command.operands = std::get<Operands>(parsed);
+    for (const double side : {command.maximumSize.width, command.maximumSize.height}) {
+        const std::optional<int> pixels = pixelExtent(side, command.scale);
+        if (!pixels || *pixels > maxThumbnailPixels) {
+            throw UsageError("the thumbnail would be more than " +
+                             std::to_string(maxThumbnailPixels) + " pixels wide or high");
+        }
+    }
+    return command;
+}
+
+class CommandLineRequest final : public FileThumbnailRequest {
+  public:
+    CommandLineRequest(FileUrl fileURL, Size maximumSize, double scale)
+        : fileURL_(std::move(fileURL)), maximumSize_(maximumSize), scale_(scale) {}
+
+    FileUrl fileURL() const override { return fileURL_; }
+    Size maximumSize() const override { return maximumSize_; }
+    double scale() const override { return scale_; }
+
+  private:
+    FileUrl fileURL_;
+    Size maximumSize_;
+    double scale_;
+};
+
+struct Answer {
+    std::optional<ThumbnailReply> reply;
+    std::optional<std::system_error> error;
+};
+
+Answer requestThumbnail(ThumbnailProviderBase& provider, const FileThumbnailRequest& request) {
+    Answer answer;
+    provider.provideThumbnailForFileRequest(
+        request,
+        [&answer](std::optional<ThumbnailReply> reply, std::optional<std::system_error> error) {
+            answer = {std::move(reply), std::move(error)};
+        });
+    return answer;
+}
+
+}  // namespace
+
+int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocation) {
+    const std::string_view program = invocation.programName;
+    auto* provider = dynamic_cast<ThumbnailProviderBase*>(&principal);
+    if (provider == nullptr) {
+        return failWith(program, invocation.description.principalClass, "provides no thumbnails");
+    }
+
+    std::variant<ThumbnailCommand, Information> parsed;
+    try {
+        parsed = parseCommand(invocation.arguments);
+    } catch (const UsageError& error) {
+        return reportUsageError(program, error.what(), usage);
+    }
+    if (const auto* information = std::get_if<Information>(&parsed)) {
+        return showInformation(*information, invocation, usage, helpText);
+    }
+    const ThumbnailCommand& command = std::get<ThumbnailCommand>(parsed);
+    const Operands& operands = command.operands;
+
+    const CommandLineRequest request(documentURL(operands.input), command.maximumSize,
+                                     command.scale);
+    std::optional<AtomicOutputFile> output;
+    if (!prepareRequest(invocation, operands, request.fileURL(), output)) return exitFailure;
+
+    const Answer answer = requestThumbnail(*provider, request);
+    if (answer.error) {
+        reportError(program, operands.input, *answer.error);
+        return exitFailure;
+    }
+    if (!answer.reply) return failWith(program, operands.input, "the extension gave no thumbnail");
+
+    try {
+        bool drawn = false;
+        const Bitmap bitmap = drawBitmap({answer.reply->contextSize(), command.scale},
+                                         [&] { drawn = answer.reply->draw(); });
+        if (!drawn)
+            return failWith(program, operands.input, "the extension could not draw the thumbnail");
+        writePng(bitmap, output->fileDescriptor());
+        output->commit();
+    } catch (const std::system_error& error) {
+        reportError(program, operands.output, error);
+        return exitFailure;
+    }
+    return exitSuccess;
+}
+
+}  // namespace platform

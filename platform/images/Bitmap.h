@@ -1,0 +1,34 @@
+// A bitmap: pixels drawn by a drawing pass or decoded from an image, read pixel by pixel.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+struct ImagePixels;  // the raster; its type stays inside the platform layer
+
+// One pixel's colour, not premultiplied.
+struct Pixel {
+    std::uint8_t red = 0, green = 0, blue = 0, alpha = 0;
+    friend bool operator==(const Pixel&, const Pixel&) = default;
+};
+
+class Bitmap {
+  public:
+    explicit Bitmap(std::shared_ptr<const ImagePixels> pixels) noexcept
+        : pixels_(std::move(pixels)) {}
+
+    int width() const noexcept;
+    int height() const noexcept;
+    // The pixel in column x of row y, rows counted from the top as image files store them.
+    // Throws std::out_of_range outside the bitmap.
+    Pixel pixel(int x, int y) const;
+
+    const ImagePixels& pixels() const noexcept { return *pixels_; }
+
+  private:
+    std::shared_ptr<const ImagePixels> pixels_;
+};
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+// Reduction of an image, given row by row from the top, into a raster by box filtering: each
+// raster pixel is the mean of the image pixels it covers (premultiplied), so that a large
+// reduction shows every pixel instead of aliasing, and a raster of the image's own size shows the
+// pixels as they are. The rows of one raster row add up in a single row of sums.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/images/PixelSize.h"
+
+namespace platform {
+
+class BoxFilter {
+  public:
+    // Rows of image.width pixels of `channels` 8-bit samples each: grey, grey and alpha, RGB or
+    // RGBA. The raster is no larger than the image on either side.
+    BoxFilter(PixelSize image, int channels, cairo_surface_t* raster);
+
+    // Takes the next row of the image; the raster row it completes, if any, is written.
+    void addRow(const std::uint8_t* row);
+
+  private:
+    template <int channels>
+    void add(const std::uint8_t* row);
+    void writeRasterRow();
+
+    std::int64_t imageHeight_;
+    std::int64_t rasterHeight_;
+    int channels_;
+    bool hasAlpha_;
+    unsigned char* data_;
+    std::ptrdiff_t stride_;
+    std::vector<std::int64_t> columnStarts_;  // per raster column, and the image width at the end
+    std::vector<std::uint64_t> sums_;         // four per raster column
+    std::int64_t imageRow_ = 0;
+    std::int64_t rasterRow_ = 0;
+    std::uint64_t rowsSummed_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+// The decoders behind Image: libpng for PNG, so that a PNG of any size is read row by row into a
+// reduced raster; gdk-pixbuf's loaders for the other formats. A format that decodes cheaply at a
+// reduced size (PNG, JPEG, a still WebP) is only checked when the image is made and keeps its
+// bytes; each drawing decodes them at the size it draws at. The others keep their raster.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <variant>
+
+#include "platform/base/ByteBuffer.h"
+#include "platform/drawing/Image.h"
+#include "platform/images/Bitmap.h"
+#include "platform/images/PixelSize.h"
+
+namespace platform {
+
+// The formats a cover comes in, each told by its signature before any loader sees the bytes. The
+// other loaders gdk-pixbuf has here either decode an image nested in the file at whatever size it
+// declares (SVG, ICNS, QuickTime: a small file can cost gigabytes) or serve formats no cover
+// comes in (ANI, PNM, TGA, XBM, XPM); their bytes are no image.
+enum class ImageFormat { png, jpeg, gif, webp, bmp, tiff, ico };
+
+// The format that the bytes begin like, if any of the above.
+std::optional<ImageFormat> sniffImageFormat(std::span<const std::byte> bytes) noexcept;
+// What decides the memory libwebp needs for a WebP file.
+struct WebpLayout {
+    // The size that the first image or canvas header declares; 0 when none does.
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t frames = 0;     // of an animation (ANMF chunks); 0 for a still image
+    bool fullSizePlane = false;  // a lossless image (VP8L) or an alpha plane (ALPH)
+};
+WebpLayout webpLayout(std::span<const std::byte> bytes) noexcept;
+
+// What decides the memory and time libjpeg needs for a JPEG file. A progressive JPEG, or one whose
+// first scan leaves components out, is decoded from a buffer of every block's coefficients (128
+// bytes a block, at full size) whatever size is asked, and each scan goes over all those blocks.
+struct JpegLayout {
+    std::int64_t coefficientBufferBytes = 0;  // 0 when decoded scan by scan, or headers unread
+    std::int64_t scans = 0;                   // SOS markers from the first on
+};
+JpegLayout jpegLayout(std::span<const std::byte> bytes) noexcept;
+
+// The number of images in a GIF file, up to where it ends or stops making sense.
+std::int64_t gifFrames(std::span<const std::byte> bytes) noexcept;
+
+// The bytes of an image that has been checked to decode.
+struct EncodedImage {
+    ByteBuffer bytes;
+    ImageFormat format;
+    bool transposed = false;  // its orientation tag turns it by a quarter
+};
+
+// An image's raster, or its bytes.
+struct ImageContents {
+    std::variant<Bitmap, EncodedImage> source;
+};
+
+// The raster to draw the image with over `target` device pixels (nothing: at its natural size):
+// the kept raster, or the bytes decoded at the least size the decoder offers of at least
+// drawingSize and box-filtered the rest of the way, made for this drawing alone. Nothing when
+// decoding fails, which only running out of memory can make happen to checked bytes.
+std::optional<Bitmap> rasterForDrawing(const ImageContents& contents,
+                                       std::optional<PixelSize> target);
+
+std::optional<Image> decodePng(ByteBuffer bytes);
+std::optional<Bitmap> decodePngRaster(std::span<const std::byte> bytes,
+                                      std::optional<PixelSize> target);
+
+std::optional<Image> decodeWithPixbufLoader(ByteBuffer bytes, ImageFormat format);
+// Turns the image upright as its orientation tag says; `transposed` as that image's EncodedImage.
+std::optional<Bitmap> decodePixbufLoaderRaster(std::span<const std::byte> bytes, ImageFormat format,
+                                               std::optional<PixelSize> target,
+                                               bool transposed = false);
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#include <cstring>
+
+#include "platform/drawing/Image.h"
+#include "platform/images/ImageDecoders.h"
+
+namespace platform {
+
+std::optional<Image> Image::decode(ByteBuffer bytes) {
+    const std::optional<ImageFormat> format = sniffImageFormat(bytes.bytes());
+    if (!format) return std::nullopt;
+    return *format == ImageFormat::png ? decodePng(std::move(bytes))
+                                       : decodeWithPixbufLoader(std::move(bytes), *format);
+}
+
+std::optional<Image> Image::decode(std::span<const std::byte> bytes) {
+    ByteBuffer copy(bytes.size());
+    if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
+    copy.setSize(bytes.size());
+    return decode(std::move(copy));
+}
+
+std::optional<Bitmap> rasterForDrawing(const ImageContents& contents,
+                                       std::optional<PixelSize> target) {
+    if (const auto* raster = std::get_if<Bitmap>(&contents.source)) return *raster;
+    const auto& encoded = std::get<EncodedImage>(contents.source);
+    if (encoded.format == ImageFormat::png) return decodePngRaster(encoded.bytes.bytes(), target);
+    return decodePixbufLoaderRaster(encoded.bytes.bytes(), encoded.format, target,
+                                    encoded.transposed);
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#include "platform/images/PixelSize.h"
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+constexpr std::int64_t divideRoundingUp(std::int64_t value, std::int64_t divisor) {
+    return (value + divisor - 1) / divisor;
+}
+
+}  // namespace
+
+PixelSize fitWithin(PixelSize size, std::int64_t maxSide) noexcept {
+    const std::int64_t longer = longerSide(size);
+    if (longer <= maxSide) return size;
+    const auto scaled = [&](std::int64_t side) {
+        // side * maxSide / longer, rounded; sides below 2^31 keep the product far from overflow.
+        return std::max<std::int64_t>(1, (side * maxSide * 2 + longer) / (longer * 2));
+    };
+    return {scaled(size.width), scaled(size.height)};
+}
+
+PixelSize drawingSize(PixelSize image, std::optional<PixelSize> target) noexcept {
+    if (!target) return fitWithin(image, maxRasterSide);
+    const auto side = [](std::int64_t wanted, std::int64_t natural) {
+        return std::max<std::int64_t>(1, std::min(wanted, natural));
+    };
+    return fitWithin({side(target->width, image.width), side(target->height, image.height)},
+                     maxRasterSide);
+}
+
+Size naturalSize(PixelSize pixels, double dotsPerInchX, double dotsPerInchY) noexcept {
+    const auto points = [](std::int64_t count, double dotsPerInch) {
+        const auto value = static_cast<double>(count);
+        return dotsPerInch > 0 ? value * 72.0 / dotsPerInch : value;
+    };
+    return {points(pixels.width, dotsPerInchX), points(pixels.height, dotsPerInchY)};
+}
+
+PixelSize jpegDecodeSize(PixelSize image, PixelSize target) {
+    const auto scaled = [&](std::int64_t divisor) {
+        return PixelSize{divideRoundingUp(image.width, divisor),
+                         divideRoundingUp(image.height, divisor)};
+    };
+    std::int64_t divisor = 1;
+    while (divisor < 8 && scaled(divisor * 2).width >= target.width &&
+           scaled(divisor * 2).height >= target.height) {
+        divisor *= 2;
+    }
+    while (divisor < 8 && longerSide(scaled(divisor)) > maxRasterSide) divisor *= 2;
+    return scaled(divisor);
+}
+
+}  // namespace platform

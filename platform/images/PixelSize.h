@@ -1,0 +1,44 @@
+// Sizes in pixels of images and of the rasters they are decoded into, and the limits on them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/drawing/Geometry.h"
+
+namespace platform {
+
+struct PixelSize {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    friend bool operator==(const PixelSize&, const PixelSize&) = default;
+};
+
+// The longer side of every raster an image keeps or is drawn from.
+inline constexpr std::int64_t maxRasterSide = 4096;
+// No decoder holds a full-size raster with more pixels than the largest raster an image keeps.
+inline constexpr std::int64_t maxDecodePixels = maxRasterSide * maxRasterSide;
+
+constexpr std::int64_t pixelCount(PixelSize size) noexcept { return size.width * size.height; }
+constexpr std::int64_t longerSide(PixelSize size) noexcept {
+    return size.width > size.height ? size.width : size.height;
+}
+
+// The size itself when its longer side is at most maxSide, else that size scaled down to it,
+// keeping the aspect ratio and at least one pixel on each side.
+PixelSize fitWithin(PixelSize size, std::int64_t maxSide) noexcept;
+
+// The size a decode of an image of `image` pixels aims at to be drawn over `target` device pixels
+// (nothing: at its natural size): no larger than the image on either side, nor than maxRasterSide
+// on the longer side.
+PixelSize drawingSize(PixelSize image, std::optional<PixelSize> target) noexcept;
+
+// Points of a file's pixels at its resolution in dots per inch (72 when a value is not positive).
+Size naturalSize(PixelSize pixels, double dotsPerInchX, double dotsPerInchY) noexcept;
+
+// The size libjpeg decodes a JPEG of `image` pixels at for a raster of `target` pixels: 1/1, 1/2,
+// 1/4 or 1/8 of it, rounded up; the least of these that covers the target, unless its longer side
+// exceeds maxRasterSide, then the largest within it, if any.
+PixelSize jpegDecodeSize(PixelSize image, PixelSize target);
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// The app sandbox of the extensions, on Linux through Landlock: once a request is parsed and its
+// output is open, the process may read only its document, its own bundle and the system data that
+// drawing loads (fonts and their configuration, MIME data, libraries and image loaders), may write
+// only through what it already holds open, may start no program and may not use TCP.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/base/FileUrl.h"
+
+namespace platform {
+
+struct SandboxAccess {
+    // Read-only beneath each directory, or of each file; items that do not exist are left out.
+    std::vector<FileUrl> readable;
+    // The directory of an output that is written to a temporary file created before restricting:
+    // in it (and beneath it) regular files may be renamed over the output or removed, nothing
+    // more. Renaming within one directory needs no right to move files between directories.
+    std::optional<FileUrl> outputDirectory;
+
+    // What answering one request needs: the document and the bundle's resources besides the
+    // system data above; `outputDirectory` absent when the output is not replaced by a rename.
+    static SandboxAccess forRequest(const FileUrl& document, const FileUrl& resources,
+                                    std::optional<FileUrl> outputDirectory);
+};
+
+enum class Confinement { restricted, unavailable };
+
+// Restricts the calling process for the rest of its life, and every process it starts. Landlock
+// restricts the calling thread and the threads it starts afterwards, so call it before any other
+// thread runs. Rights that the running kernel does not know are left out. Returns `unavailable`,
+// changing nothing, when the kernel has no Landlock; throws std::system_error when it has Landlock
+// but the restriction fails, so that no request runs less confined than intended.
+Confinement enterSandbox(const SandboxAccess& access);
+
+}  // namespace platform
