@@ -189,6 +189,9 @@ TEST_F(PreviewOutput, WrongUsageWritesNothing) {
         {"--scale", "0", package, output},
         {"--scale", "10", package, output},  // 6400 pixels wide
         {"--size", "300x300", package, output},
+        {"--format", "jpg", package, output},
+        {"--format", package, output},
+        {package, "-.jpg"},
     };
     for (const std::vector<std::string>& arguments : usages) {
         const ProgramRun run = runPreview(arguments);

@@ -7,6 +7,7 @@
 #include <linux/landlock.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -15,9 +16,7 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "platform/sandbox/Sandbox.h"
 #include "support/BookPackageBuilder.h"
 #include "support/ChildProcess.h"
+#include "support/FileTree.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -32,8 +32,10 @@ namespace {
 using platform::Confinement;
 using platform::FileUrl;
 using platform::SandboxAccess;
+using testing_support::contentsOf;
 using testing_support::inChild;
 using testing_support::Landlock;
+using testing_support::treeOf;
 
 int landlockAbi() {
     const long abi =
@@ -111,13 +113,9 @@ class SandboxTest : public testing::Test {
         return directory_.path() / relative;
     }
 
-    SandboxAccess access() const {
-        return {{FileUrl::fromPath(path("package").string())},
-                FileUrl::fromPath(path("output").string())};
-    }
+    SandboxAccess access() const { return {{FileUrl::fromPath(path("package").string())}}; }
 
-    // Runs `step` in a child restricted to reading beneath "package" and replacing files in
-    // "output".
+    // Runs `step` in a child restricted to reading beneath "package".
     int restricted(const std::function<int()>& step) const {
         return inChild([&] {
             if (platform::enterSandbox(access()) != Confinement::restricted) return 254;
@@ -154,8 +152,7 @@ TEST_F(SandboxTest, ReadsOnlyBeneathTheAllowedLocations) {
 
 TEST_F(SandboxTest, ARequestReadsTheSystemDataThatDrawingLoadsAndNoOtherFiles) {
     const SandboxAccess request = SandboxAccess::forRequest(
-        FileUrl::fromPath(path("package").string()), FileUrl::fromPath(path("resources").string()),
-        FileUrl::fromPath(path("output").string()));
+        FileUrl::fromPath(path("package").string()), FileUrl::fromPath(path("resources").string()));
     const auto underRequest = [&](const std::function<int()>& step) {
         return inChild([&] {
             if (platform::enterSandbox(request) != Confinement::restricted) return 254;
@@ -217,24 +214,45 @@ TEST_F(SandboxTest, ChangesNothingAndStartsNothing) {
     EXPECT_EQ(std::filesystem::file_size(path("package/book.json")), 2u);
 }
 
-TEST_F(SandboxTest, ReplacesItsOutputThroughATemporaryFileOpenedBefore) {
-    const std::string temporary = path("output/.earlier.png.part").string();
-    const std::string output = path("output/earlier.png").string();
-    const int result = inChild([&] {
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 || platform::enterSandbox(access()) != Confinement::restricted) return 254;
-        if (::write(fd, "drawn", 5) != 5) return errno;
-        return refusal(::rename(temporary.c_str(), output.c_str()) == 0);
-    });
-    EXPECT_EQ(result, 0);
-    std::ifstream written(output);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "drawn");
-    EXPECT_FALSE(std::filesystem::exists(temporary));
-
-    // After a failure the temporary file goes.
-    directory_.write("output/.failed.part", "");
-    EXPECT_EQ(
-        restricted([&] { return refusal(::unlink(path("output/.failed.part").c_str()) == 0); }), 0);
+// The part that reads a request holds no right on the directory it writes to: it draws into a
+// descriptor it was handed, which its parent puts in place.
+TEST_F(SandboxTest, ARequestChangesNothingInTheOutputDirectory) {
+    const SandboxAccess request = SandboxAccess::forRequest(
+        FileUrl::fromPath(path("package").string()), FileUrl::fromPath(path("resources").string()));
+    const auto underRequest = [&](const std::function<int()>& step) {
+        return inChild([&] {
+            const int image = ::memfd_create("image", MFD_CLOEXEC);
+            if (image < 0 || platform::enterSandbox(request) != Confinement::restricted) return 254;
+            const int result = step();
+            // What it was handed stays writable.
+            if (::write(image, "drawn", 5) != 5) return 253;
+            return result;
+        });
+    };
+    const int truncation = landlockAbi() >= 3 ? EACCES : 0;
+    const std::vector<Case> cases{
+        {"create a file",
+         [&] { return openRefusal(path("output/new.png"), O_WRONLY | O_CREAT | O_EXCL); }, EACCES},
+        {"create an unnamed file",
+         [&] { return openRefusal(path("output"), O_WRONLY | O_TMPFILE); }, EACCES},
+        {"remove a file",
+         [&] { return refusal(::unlink(path("output/earlier.png").c_str()) == 0); }, EACCES},
+        {"rename a file",
+         [&] {
+             return refusal(::rename(path("output/earlier.png").c_str(),
+                                     path("output/renamed.png").c_str()) == 0);
+         },
+         EACCES},
+        {"write a file", [&] { return openRefusal(path("output/earlier.png"), O_WRONLY); }, EACCES},
+        {"truncate a file",
+         [&] { return refusal(::truncate(path("output/earlier.png").c_str(), 0) == 0); },
+         truncation},
+        {"make a directory",
+         [&] { return refusal(::mkdir(path("output/new").c_str(), 0755) == 0); }, EACCES},
+    };
+    for (const Case& each : cases) EXPECT_EQ(underRequest(each.step), each.refusal) << each.what;
+    EXPECT_EQ(treeOf(path("output")).size(), 2u);
+    EXPECT_EQ(contentsOf(path("output/earlier.png")), "earlier");
 }
 
 TEST_F(SandboxTest, OpensNoTcpConnectionAndReachesNoOtherProcess) {
@@ -282,29 +300,6 @@ TEST_F(SandboxTest, RunsUnrestrictedWhereTheKernelHasNoLandlock) {
         return openRefusal(path("outside/secret"), O_RDONLY);
     });
     EXPECT_EQ(result, 0);
-}
-
-// Every entry below a directory, the directory included, with its type, size and modification
-// time, links not followed.
-std::map<std::string, std::string> treeOf(const std::filesystem::path& root) {
-    std::map<std::string, std::string> entries;
-    const auto note = [&](const std::filesystem::path& path) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0)
-            throw std::system_error(errno, std::generic_category());
-        entries[path.lexically_relative(root).string()] =
-            std::to_string(status.st_mode) + " " + std::to_string(status.st_size) + " " +
-            std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
-    };
-    note(root);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        note(entry.path());
-    return entries;
-}
-
-std::string contentsOf(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // Both programs as a host runs them: sandboxed, they draw exactly what they draw where the kernel

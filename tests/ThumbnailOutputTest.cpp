@@ -111,6 +111,9 @@ TEST_F(ThumbnailOutput, WrongUsageWritesNothing) {
         {"--scale", "-1", package, output},
         {"--size", "5000x5000", package, output},
         {"--colour", "red", package, output},
+        {"--timeout", "0", package, output},
+        {"--timeout", "100000", package, output},
+        {"--timeout", package, output},
     };
     for (const std::vector<std::string>& arguments : usages) {
         const ProgramRun run = runThumbnailer(arguments);

@@ -13,6 +13,15 @@ namespace {
                      ", not '" + std::string(text) + "'");
 }
 
+// A day: longer than any reading takes, short enough to count in milliseconds.
+constexpr double maxTimeLimitSeconds = 86400;
+
+std::chrono::milliseconds timeLimit(std::string_view option, std::string_view text) {
+    const double seconds = positiveNumber(option, text);
+    if (seconds > maxTimeLimitSeconds) refuse(option, text, "a number of seconds up to 86400");
+    return std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
+}
+
 }  // namespace
 
 std::string_view optionValue(std::span<const std::string_view> arguments, std::size_t& index) {
@@ -42,6 +51,7 @@ Size positiveSize(std::string_view option, std::string_view text) {
 std::variant<Operands, Information> readArguments(std::span<const std::string_view> arguments,
                                                   const OptionReader& readOption) {
     std::vector<std::string_view> operands;
+    std::chrono::milliseconds limit = defaultTimeLimit;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string_view argument = arguments[index];
         if (argument == "--help") return Information::help;
@@ -52,7 +62,9 @@ std::variant<Operands, Information> readArguments(std::span<const std::string_vi
                             arguments.end());
             break;
         }
-        if (argument.size() > 1 && argument.front() == '-') {
+        if (argument == "--timeout") {
+            limit = timeLimit(argument, optionValue(arguments, index));
+        } else if (argument.size() > 1 && argument.front() == '-') {
             if (!readOption(arguments, index))
                 throw UsageError("unknown option " + std::string(argument));
         } else {
@@ -63,7 +75,7 @@ std::variant<Operands, Information> readArguments(std::span<const std::string_vi
     if (operands[0].empty() || operands[1].empty())
         throw UsageError("INPUT and OUTPUT must not be empty");
     documentURL(operands[0]);
-    return Operands{operands[0], operands[1]};
+    return Operands{operands[0], operands[1], limit};
 }
 
 FileUrl documentURL(std::string_view input) {

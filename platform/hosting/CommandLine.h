@@ -2,6 +2,7 @@
 // sizes written in decimal. Every mistake throws UsageError with a line that says what is wrong.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <span>
@@ -26,10 +27,16 @@ std::string_view optionValue(std::span<const std::string_view> arguments, std::s
 // What --help and --version ask for instead of a request.
 enum class Information { help, version };
 
-// The operands INPUT and OUTPUT that every program takes, as written.
+// How long reading a document may take unless --timeout says otherwise. File managers have no
+// limit of their own and ask again for the same folder.
+inline constexpr std::chrono::milliseconds defaultTimeLimit{30'000};
+
+// The operands INPUT and OUTPUT that every program takes, as written, and the --timeout that
+// every program knows.
 struct Operands {
     std::string_view input;
     std::string_view output;
+    std::chrono::milliseconds timeLimit = defaultTimeLimit;
 };
 
 // Reads a program's own option at `index`, moving `index` on past its value; answers false for
@@ -37,8 +44,8 @@ struct Operands {
 using OptionReader =
     std::function<bool(std::span<const std::string_view> arguments, std::size_t& index)>;
 
-// Reads a command line: --help and --version, the options that `readOption` knows, "--", and
-// exactly two operands, neither empty, INPUT a path or a local file:// URI.
+// Reads a command line: --help, --version, --timeout SECONDS, the options that `readOption`
+// knows, "--", and exactly two operands, neither empty, INPUT a path or a local file:// URI.
 std::variant<Operands, Information> readArguments(std::span<const std::string_view> arguments,
                                                   const OptionReader& readOption);
 

@@ -1,13 +1,64 @@
 // What both hosts do alike: what they say (one line per failure on stderr, in the form scripts can
-// match), and how a request is prepared.
+// match), and how a request is served.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "platform/base/CocoaError.h"
 #include "platform/base/DisplayText.h"
+#include "platform/base/FileDescriptor.h"
 #include "platform/hosting/ExtensionPoint.h"
+#include "platform/hosting/OutputFile.h"
+#include "platform/hosting/TimeLimitedChild.h"
 #include "platform/sandbox/Sandbox.h"
 
 namespace platform {
+namespace {
+
+// Where the child finds what it writes: the first descriptor after the standard ones.
+constexpr int imageDescriptor = 3;
+
+int answerRestricted(const ExtensionInvocation& invocation, const Operands& operands,
+                     const FileUrl& document, int image, const RequestAnswer& answer) {
+    // Of what the parent holds, the child keeps the standard descriptors and its image: not
+    // OUTPUT, not OUTPUT's directory.
+    if (image != imageDescriptor && ::dup2(image, imageDescriptor) < 0) return exitFailure;
+    ::closefrom(imageDescriptor + 1);
+    // What a library might print must not mix into an image written to standard output.
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    try {
+        enterSandbox(SandboxAccess::forRequest(document, invocation.resources));
+    } catch (const std::system_error& error) {
+        reportError(invocation.programName, operands.input, error);
+        return exitFailure;
+    }
+    return answer(imageDescriptor);
+}
+
+std::string secondsIn(std::chrono::milliseconds duration) {
+    std::array<char, 32> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(),
+                                   static_cast<double>(duration.count()) / 1000)
+                         .ptr;
+    return std::string(text.data(), end);
+}
+
+std::system_error unfinished(const ChildEnd& end, std::chrono::milliseconds timeLimit) {
+    if (end.way == ChildEnd::Way::timedOut) {
+        return std::system_error(make_error_code(CocoaError::fileReadUnknown),
+                                 "reading took longer than " + secondsIn(timeLimit) + " seconds");
+    }
+    return std::system_error(make_error_code(CocoaError::fileReadUnknown),
+                             "reading ended by signal " + std::to_string(end.value));
+}
+
+}  // namespace
 
 void reportError(std::string_view programName, std::string_view subject,
                  const std::system_error& error) {
@@ -31,22 +82,44 @@ int showInformation(Information information, const ExtensionInvocation& invocati
     return exitSuccess;
 }
 
-bool prepareRequest(const ExtensionInvocation& invocation, const Operands& operands,
-                    const FileUrl& document, std::optional<AtomicOutputFile>& output) {
+int serveRequest(const ExtensionInvocation& invocation, const Operands& operands,
+                 const FileUrl& document, std::string_view usage, const RequestAnswer& answer) {
+    const std::string_view program = invocation.programName;
+    std::optional<OutputFile> output;
     try {
-        output.emplace(FileUrl::fromPath(operands.output));
+        output.emplace(operands.output, document);
+    } catch (const UsageError& error) {
+        return reportUsageError(program, error.what(), usage);
     } catch (const std::system_error& error) {
-        reportError(invocation.programName, operands.output, error);
-        return false;
+        reportError(program, operands.output, error);
+        return exitFailure;
     }
+
+    std::optional<FileDescriptor> image;
+    ChildEnd end;
     try {
-        enterSandbox(
-            SandboxAccess::forRequest(document, invocation.resources, output->directory()));
+        image.emplace(::memfd_create("image", MFD_CLOEXEC));
+        if (image->get() < 0) throw std::system_error(errno, std::generic_category());
+        end = runInChild(operands.timeLimit, [&] {
+            return answerRestricted(invocation, operands, document, image->get(), answer);
+        });
     } catch (const std::system_error& error) {
-        reportError(invocation.programName, operands.input, error);
-        return false;
+        reportError(program, operands.input, error);
+        return exitFailure;
     }
-    return true;
+    if (end.way != ChildEnd::Way::exited) {
+        reportError(program, operands.input, unfinished(end, operands.timeLimit));
+        return exitFailure;
+    }
+    if (end.value != exitSuccess) return end.value;  // the child said why
+
+    try {
+        output->commit(image->get());
+    } catch (const std::system_error& error) {
+        reportError(program, operands.output, error);
+        return exitFailure;
+    }
+    return exitSuccess;
 }
 
 int reportUsageError(std::string_view programName, std::string_view message,

@@ -2,14 +2,13 @@
 // turns a command line into requests for the principal class and writes what it answers.
 #pragma once
 
-#include <optional>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <system_error>
 
 #include "platform/base/FileUrl.h"
 #include "platform/base/Object.h"
-#include "platform/hosting/AtomicOutputFile.h"
 #include "platform/hosting/BundleDescription.h"
 #include "platform/hosting/CommandLine.h"
 
@@ -45,10 +44,17 @@ int failWith(std::string_view programName, std::string_view subject, std::string
 int showInformation(Information information, const ExtensionInvocation& invocation,
                     std::string_view usage, std::string_view helpText);
 
-// Opens the output, then restricts the process to reading the document and its own resources
-// and to putting the output in place: once the request is parsed, before any of the document is
-// read. Reports a failure and answers false.
-bool prepareRequest(const ExtensionInvocation& invocation, const Operands& operands,
-                    const FileUrl& document, std::optional<AtomicOutputFile>& output);
+// What a host does with its request in the restricted child: reads the document and writes what
+// it makes to the open file `image`; reports its own failures and returns the exit status.
+using RequestAnswer = std::function<int(int image)>;
+
+// Serves one request, in the order that keeps the document's bytes away from every right worth
+// having. The parent checks and opens OUTPUT before anything of the document is read, and then
+// never reads the document itself. A child, once restricted to reading the document, the bundle's
+// resources and what drawing loads (the sandbox), and holding no descriptor but the standard ones
+// and `image`, runs `answer`, within the command line's time limit. Only then does the parent put
+// what was made in OUTPUT's place, whole. Returns the exit status.
+int serveRequest(const ExtensionInvocation& invocation, const Operands& operands,
+                 const FileUrl& document, std::string_view usage, const RequestAnswer& answer);
 
 }  // namespace platform

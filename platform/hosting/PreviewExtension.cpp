@@ -1,6 +1,6 @@
 // The host of a preview extension, driven by the command line: one request for the document, the
 // controller's view then drawn at its preferred content size into a PNG, PDF or SVG file chosen by
-// the output's extension, or one line with the error and nothing written.
+// --format or else the output's extension, or one line with the error and nothing written.
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -11,7 +11,6 @@
 #include "platform/cairo/FontLoading.h"
 #include "platform/cairo/Rendering.h"
 #include "platform/drawing/ViewController.h"
-#include "platform/hosting/AtomicOutputFile.h"
 #include "platform/hosting/CommandLine.h"
 #include "platform/hosting/ExtensionPoint.h"
 #include "platform/hosting/QuickLookUI.h"
@@ -20,16 +19,21 @@ namespace platform {
 namespace {
 
 constexpr std::string_view usage =
-    "[--scale S] [--appearance light|dark] INPUT OUTPUT.png|.pdf|.svg";
+    "[--scale S] [--appearance light|dark] [--format png|pdf|svg] [--timeout SECONDS] "
+    "INPUT OUTPUT|-";
 
 constexpr std::string_view helpText =
     "Draws the preview card of the Kestrin book package INPUT (a directory path or a file:// "
     "URI):\n"
     "its cover, title, author and page count. OUTPUT's extension chooses the format: .png for an\n"
-    "image, .pdf or .svg for a vector document in points.\n"
+    "image, .pdf or .svg for a vector document in points. OUTPUT - is standard output. An\n"
+    "existing OUTPUT is written in place once the whole card is drawn; a new one appears only\n"
+    "then.\n"
     "\n"
     "  --scale S                   pixels per point of a PNG (default 1)\n"
     "  --appearance light|dark     the desktop colours to draw with (default light)\n"
+    "  --format png|pdf|svg        the format, whatever OUTPUT's extension (default png for -)\n"
+    "  --timeout SECONDS           give up reading the package after SECONDS (default 30)\n"
     "  --help                      show this help and exit\n"
     "  --version                   show the version and exit\n"
     "\n"
@@ -55,7 +59,21 @@ Appearance appearanceNamed(std::string_view option, std::string_view name) {
                      std::string(name) + "'");
 }
 
+std::optional<OutputFormat> formatNamed(std::string_view name) {
+    if (name == "png") return OutputFormat::png;
+    if (name == "pdf") return OutputFormat::pdf;
+    if (name == "svg") return OutputFormat::svg;
+    return std::nullopt;
+}
+
+OutputFormat formatOption(std::string_view option, std::string_view name) {
+    if (const std::optional<OutputFormat> format = formatNamed(name)) return *format;
+    throw UsageError("option " + std::string(option) + " wants png, pdf or svg, not '" +
+                     std::string(name) + "'");
+}
+
 OutputFormat formatOf(std::string_view output) {
+    if (output == "-") return OutputFormat::png;
     const std::size_t dot = output.rfind('.');
     const std::size_t slash = output.rfind('/');
     std::string extension;
@@ -64,21 +82,22 @@ OutputFormat formatOf(std::string_view output) {
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     }
-    if (extension == "png") return OutputFormat::png;
-    if (extension == "pdf") return OutputFormat::pdf;
-    if (extension == "svg") return OutputFormat::svg;
-    throw UsageError("OUTPUT must end in .png, .pdf or .svg");
+    if (const std::optional<OutputFormat> format = formatNamed(extension)) return *format;
+    throw UsageError("OUTPUT must end in .png, .pdf or .svg, or --format must say");
 }
 
 std::variant<PreviewCommand, Information> parseCommand(
     std::span<const std::string_view> arguments) {
     PreviewCommand command;
-    const auto parsed = readArguments(arguments, [&command](auto all, std::size_t& index) {
+    std::optional<OutputFormat> format;
+    const auto parsed = readArguments(arguments, [&command, &format](auto all, std::size_t& index) {
         const std::string_view option = all[index];
         if (option == "--scale") {
             command.scale = positiveNumber(option, optionValue(all, index));
         } else if (option == "--appearance") {
             command.appearance = appearanceNamed(option, optionValue(all, index));
+        } else if (option == "--format") {
+            format = formatOption(option, optionValue(all, index));
         } else {
             return false;
         }
@@ -86,7 +105,7 @@ std::variant<PreviewCommand, Information> parseCommand(
     });
     if (const auto* information = std::get_if<Information>(&parsed)) return *information;
     command.operands = std::get<Operands>(parsed);
-    command.format = formatOf(command.operands.output);
+    command.format = format ? *format : formatOf(command.operands.output);
     return command;
 }
 
@@ -158,24 +177,20 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
     }
 
     const FileUrl document = documentURL(operands.input);
-    std::optional<AtomicOutputFile> output;
-    if (!prepareRequest(invocation, operands, document, output)) return exitFailure;
-    startLoadingFonts();
-
-    if (const std::optional<std::system_error> error = requestPreview(*previewing, document)) {
-        reportError(program, operands.input, *error);
-        return exitFailure;
-    }
-
-    try {
-        writePreview(*view, {size, command.scale, command.appearance}, command.format,
-                     output->fileDescriptor());
-        output->commit();
-    } catch (const std::system_error& error) {
-        reportError(program, operands.output, error);
-        return exitFailure;
-    }
-    return exitSuccess;
+    return serveRequest(invocation, operands, document, usage, [&](int image) -> int {
+        startLoadingFonts();
+        if (const std::optional<std::system_error> error = requestPreview(*previewing, document)) {
+            reportError(program, operands.input, *error);
+            return exitFailure;
+        }
+        try {
+            writePreview(*view, {size, command.scale, command.appearance}, command.format, image);
+        } catch (const std::system_error& error) {
+            reportError(program, operands.output, error);
+            return exitFailure;
+        }
+        return exitSuccess;
+    });
 }
 
 }  // namespace platform

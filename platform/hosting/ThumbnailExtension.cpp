@@ -6,7 +6,6 @@
 #include <variant>
 
 #include "platform/cairo/Rendering.h"
-#include "platform/hosting/AtomicOutputFile.h"
 #include "platform/hosting/CommandLine.h"
 #include "platform/hosting/ExtensionPoint.h"
 #include "platform/hosting/QuickLookThumbnailing.h"
@@ -14,17 +13,21 @@
 namespace platform {
 namespace {
 
-constexpr std::string_view usage = "[-s SIZE | --size WxH] [--scale S] INPUT OUTPUT.png";
+constexpr std::string_view usage =
+    "[-s SIZE | --size WxH] [--scale S] [--timeout SECONDS] INPUT OUTPUT.png|-";
 
 constexpr std::string_view helpText =
     "Draws the cover of the Kestrin book package INPUT (a directory path or a file:// URI) as a\n"
-    "PNG thumbnail at OUTPUT, transparent where the cover leaves room.\n"
+    "PNG thumbnail at OUTPUT (- for standard output), transparent where the cover leaves room.\n"
+    "An existing OUTPUT is written in place once the whole thumbnail is drawn; a new one appears\n"
+    "only then.\n"
     "\n"
-    "  -s SIZE      the thumbnail fits in SIZE x SIZE points (default 256)\n"
-    "  --size WxH   the thumbnail fits in W x H points\n"
-    "  --scale S    pixels per point (default 1)\n"
-    "  --help       show this help and exit\n"
-    "  --version    show the version and exit\n"
+    "  -s SIZE              the thumbnail fits in SIZE x SIZE points (default 256)\n"
+    "  --size WxH           the thumbnail fits in W x H points\n"
+    "  --scale S            pixels per point (default 1)\n"
+    "  --timeout SECONDS    give up reading the package after SECONDS (default 30)\n"
+    "  --help               show this help and exit\n"
+    "  --version            show the version and exit\n"
     "\n"
     "Exit status: 0 success; 1 nothing written: the package could not be read, or the output\n"
     "not written; 2 wrong usage.\n";
@@ -122,29 +125,30 @@ int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocat
 
     const CommandLineRequest request(documentURL(operands.input), command.maximumSize,
                                      command.scale);
-    std::optional<AtomicOutputFile> output;
-    if (!prepareRequest(invocation, operands, request.fileURL(), output)) return exitFailure;
-
-    const Answer answer = requestThumbnail(*provider, request);
-    if (answer.error) {
-        reportError(program, operands.input, *answer.error);
-        return exitFailure;
-    }
-    if (!answer.reply) return failWith(program, operands.input, "the extension gave no thumbnail");
-
-    try {
-        bool drawn = false;
-        const Bitmap bitmap = drawBitmap({answer.reply->contextSize(), command.scale},
-                                         [&] { drawn = answer.reply->draw(); });
-        if (!drawn)
-            return failWith(program, operands.input, "the extension could not draw the thumbnail");
-        writePng(bitmap, output->fileDescriptor());
-        output->commit();
-    } catch (const std::system_error& error) {
-        reportError(program, operands.output, error);
-        return exitFailure;
-    }
-    return exitSuccess;
+    return serveRequest(invocation, operands, request.fileURL(), usage, [&](int image) -> int {
+        const Answer answer = requestThumbnail(*provider, request);
+        if (answer.error) {
+            reportError(program, operands.input, *answer.error);
+            return exitFailure;
+        }
+        if (!answer.reply) {
+            return failWith(program, operands.input, "the extension gave no thumbnail");
+        }
+        try {
+            bool drawn = false;
+            const Bitmap bitmap = drawBitmap({answer.reply->contextSize(), command.scale},
+                                             [&] { drawn = answer.reply->draw(); });
+            if (!drawn) {
+                return failWith(program, operands.input,
+                                "the extension could not draw the thumbnail");
+            }
+            writePng(bitmap, image);
+        } catch (const std::system_error& error) {
+            reportError(program, operands.output, error);
+            return exitFailure;
+        }
+        return exitSuccess;
+    });
 }
 
 }  // namespace platform

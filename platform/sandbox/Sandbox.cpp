@@ -32,10 +32,6 @@ constexpr std::uint64_t scopeSignal = 1ULL << 1;              // ABI 6
 constexpr std::uint64_t fileRights = LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE |
                                      LANDLOCK_ACCESS_FS_READ_FILE | fsTruncate | fsIoctlDevice;
 constexpr std::uint64_t readRights = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
-// A rename within one directory needs to make the entry there and remove the old one; removing
-// the temporary file after a failure needs the second only.
-constexpr std::uint64_t replaceRights =
-    LANDLOCK_ACCESS_FS_MAKE_REG | LANDLOCK_ACCESS_FS_REMOVE_FILE;
 
 // struct landlock_ruleset_attr as ABI 6 defines it; a kernel takes the prefix that it knows.
 struct RulesetAttributes {
@@ -132,9 +128,8 @@ std::vector<FileUrl> userFontLocations() {
 
 }  // namespace
 
-SandboxAccess SandboxAccess::forRequest(const FileUrl& document, const FileUrl& resources,
-                                        std::optional<FileUrl> outputDirectory) {
-    SandboxAccess access{{document, resources}, std::move(outputDirectory)};
+SandboxAccess SandboxAccess::forRequest(const FileUrl& document, const FileUrl& resources) {
+    SandboxAccess access{{document, resources}};
     for (const char* path : systemData) access.readable.push_back(FileUrl::fromPath(path));
     for (FileUrl& location : userFontLocations()) access.readable.push_back(std::move(location));
     return access;
@@ -155,7 +150,6 @@ Confinement enterSandbox(const SandboxAccess& access) {
     if (rulesetFd.get() < 0) failed("landlock_create_ruleset");
     const std::uint64_t handled = ruleset.attributes.handledAccessFs;
     for (const FileUrl& location : access.readable) allow(rulesetFd, handled, location, readRights);
-    if (access.outputDirectory) allow(rulesetFd, handled, *access.outputDirectory, replaceRights);
 
     if (::syscall(SYS_landlock_restrict_self, rulesetFd.get(), 0) != 0) {
         failed("landlock_restrict_self");

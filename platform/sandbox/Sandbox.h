@@ -1,10 +1,9 @@
-// The app sandbox of the extensions, on Linux through Landlock: once a request is parsed and its
-// output is open, the process may read only its document, its own bundle and the system data that
-// drawing loads (fonts and their configuration, MIME data, libraries and image loaders), may write
-// only through what it already holds open, may start no program and may not use TCP.
+// The app sandbox of the extensions, on Linux through Landlock: once a request is parsed, the
+// process that reads the document may read only the document, its own bundle and the system data
+// that drawing loads (fonts and their configuration, MIME data, libraries and image loaders), may
+// write only through what it already holds open, may start no program and may not use TCP.
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include "platform/base/FileUrl.h"
@@ -14,15 +13,11 @@ namespace platform {
 struct SandboxAccess {
     // Read-only beneath each directory, or of each file; items that do not exist are left out.
     std::vector<FileUrl> readable;
-    // The directory of an output that is written to a temporary file created before restricting:
-    // in it (and beneath it) regular files may be renamed over the output or removed, nothing
-    // more. Renaming within one directory needs no right to move files between directories.
-    std::optional<FileUrl> outputDirectory;
 
     // What answering one request needs: the document and the bundle's resources besides the
-    // system data above; `outputDirectory` absent when the output is not replaced by a rename.
-    static SandboxAccess forRequest(const FileUrl& document, const FileUrl& resources,
-                                    std::optional<FileUrl> outputDirectory);
+    // system data above. No directory may be changed, the output's least of all: the request is
+    // answered into a descriptor that its parent process puts in place.
+    static SandboxAccess forRequest(const FileUrl& document, const FileUrl& resources);
 };
 
 enum class Confinement { restricted, unavailable };

@@ -4,13 +4,16 @@
 #include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <signal.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 
 namespace testing_support {
@@ -72,9 +75,12 @@ void obeyPermissionBits() {
     }
 }
 
-ProgramRun runProgram(const std::filesystem::path& program,
-                      const std::vector<std::string>& arguments, Landlock landlock,
-                      const std::filesystem::path& workingDirectory) {
+namespace {
+
+// Starts the program with its standard output and error on a pipe; answers its id and the pipe's
+// end to read.
+pid_t startProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                   const std::function<void()>& beforeExec, int& outputEnd) {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     const pid_t child = ::fork();
@@ -82,8 +88,7 @@ ProgramRun runProgram(const std::filesystem::path& program,
     if (child == 0) {
         ::dup2(pipeEnds[1], STDOUT_FILENO);
         ::dup2(pipeEnds[1], STDERR_FILENO);
-        if (landlock == Landlock::hidden) hideLandlock();
-        if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) ::_exit(127);
+        beforeExec();
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -92,15 +97,85 @@ ProgramRun runProgram(const std::filesystem::path& program,
         ::_exit(127);
     }
     ::close(pipeEnds[1]);
-    ProgramRun run;
+    outputEnd = pipeEnds[0];
+    return child;
+}
+
+std::string readToEnd(int fd) {
+    std::string output;
     char chunk[4096];
     for (;;) {
-        const ssize_t count = ::read(pipeEnds[0], chunk, sizeof chunk);
+        const ssize_t count = ::read(fd, chunk, sizeof chunk);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) break;
-        run.output.append(chunk, static_cast<std::size_t>(count));
+        output.append(chunk, static_cast<std::size_t>(count));
     }
-    ::close(pipeEnds[0]);
+    ::close(fd);
+    return output;
+}
+
+// Lets the traced program run until it starts a process, which stays traced and stopped, and lets
+// the program go on untraced. Answers the new process's id, or 0 when the program ended first.
+pid_t awaitFirstChild(pid_t program) {
+    int status = 0;
+    if (::waitpid(program, &status, 0) != program || !WIFSTOPPED(status)) return 0;
+    ::ptrace(PTRACE_SETOPTIONS, program, nullptr, PTRACE_O_TRACEFORK | PTRACE_O_EXITKILL);
+    ::ptrace(PTRACE_CONT, program, nullptr, nullptr);
+    for (;;) {
+        if (::waitpid(program, &status, __WALL) != program || !WIFSTOPPED(status)) return 0;
+        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_FORK << 8))) {
+            unsigned long child = 0;
+            ::ptrace(PTRACE_GETEVENTMSG, program, nullptr, &child);
+            ::ptrace(PTRACE_DETACH, program, nullptr, nullptr);
+            return static_cast<pid_t>(child);
+        }
+        // The stop after exec, or a signal the program is to get.
+        const int signal = WSTOPSIG(status) == SIGTRAP ? 0 : WSTOPSIG(status);
+        ::ptrace(PTRACE_CONT, program, nullptr, reinterpret_cast<void*>(std::intptr_t{signal}));
+    }
+}
+
+}  // namespace
+
+HeldRun runProgramHoldingItsChild(const std::filesystem::path& program,
+                                  const std::vector<std::string>& arguments,
+                                  const std::function<void(pid_t program, pid_t held)>& meanwhile) {
+    int outputEnd = -1;
+    const pid_t started = startProgram(
+        program, arguments,
+        [] {
+            ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+            ::raise(SIGSTOP);
+        },
+        outputEnd);
+    HeldRun result;
+    const pid_t held = awaitFirstChild(started);
+    if (held > 0) {
+        result.held = true;
+        int status = 0;
+        ::waitpid(held, &status, __WALL);  // stopped as it starts
+        meanwhile(started, held);
+        while (::waitpid(held, &status, __WALL) == held && WIFSTOPPED(status)) {
+        }
+    }
+    result.run.output = readToEnd(outputEnd);
+    result.run.status = exitStatus(started);
+    return result;
+}
+
+ProgramRun runProgram(const std::filesystem::path& program,
+                      const std::vector<std::string>& arguments, Landlock landlock,
+                      const std::filesystem::path& workingDirectory) {
+    int outputEnd = -1;
+    const pid_t child = startProgram(
+        program, arguments,
+        [&] {
+            if (landlock == Landlock::hidden) hideLandlock();
+            if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) ::_exit(127);
+        },
+        outputEnd);
+    ProgramRun run;
+    run.output = readToEnd(outputEnd);
     run.status = exitStatus(child);
     return run;
 }

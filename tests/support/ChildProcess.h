@@ -2,6 +2,8 @@
 // system call filter) never reaches the test runner itself.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,5 +35,19 @@ ProgramRun runProgram(const std::filesystem::path& program,
                       const std::vector<std::string>& arguments,
                       Landlock landlock = Landlock::present,
                       const std::filesystem::path& workingDirectory = {});
+
+// A run in which the first process that the program starts was held: stopped before it ran any
+// code of its own, and kept stopped until it was killed.
+struct HeldRun {
+    ProgramRun run;
+    bool held = false;  // false when the program ended without starting a process
+};
+
+// Runs the program; once it has started a process, holds that process and calls `meanwhile` with
+// the ids of the program and of the held process; then waits until the held process is gone,
+// killed by the program or by `meanwhile`, and until the program ends.
+HeldRun runProgramHoldingItsChild(const std::filesystem::path& program,
+                                  const std::vector<std::string>& arguments,
+                                  const std::function<void(pid_t program, pid_t held)>& meanwhile);
 
 }  // namespace testing_support

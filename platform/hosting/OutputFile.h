@@ -1,0 +1,49 @@
+// Where a program puts what it made: OUTPUT as written on its command line. OUTPUT appears whole
+// or not at all, and only ever as a regular file outside the document:
+// - "-" is standard output;
+// - an existing regular file is written in place, so that a caller holding it open reads the
+//   result through its handle; it keeps its permissions, and on failure it is left as it was;
+// - a new file is made unnamed in OUTPUT's directory and linked there at the end, so that a run
+//   killed before the end leaves nothing behind; a symbolic link at OUTPUT is replaced, never
+//   written through.
+// Opening checks everything it can before the document is read; commit() only copies.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/base/FileDescriptor.h"
+#include "platform/base/FileUrl.h"
+
+namespace platform {
+
+class OutputFile {
+  public:
+    // Opens OUTPUT for `document`, the directory being read. Throws UsageError for an OUTPUT that
+    // is no regular file (a directory, FIFO, device or socket), has more than one hard link, or
+    // lies inside the document; std::system_error when it cannot be opened or made.
+    OutputFile(std::string_view output, const FileUrl& document);
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Puts the whole of `contents` (an open file, read from its start) in place. Throws
+    // std::system_error when it cannot; an existing file is then unchanged unless the failure
+    // came after it was reserved its full size, and a new one does not appear.
+    void commit(int contents);
+
+  private:
+    enum class Kind { standardOutput, existing, created };
+
+    void commitCreated(int contents);
+
+    Kind kind_ = Kind::standardOutput;
+    std::optional<FileDescriptor> directory_;
+    // The existing file, or the unnamed new one; nothing for standard output, or where the file
+    // system makes no unnamed files and the new file is made under a temporary name at the end.
+    std::optional<FileDescriptor> file_;
+    std::string name_;
+    bool replacesLink_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,343 @@
+// Where both programs put what they draw: only ever a regular file outside the package, in place
+// when it exists (the caller may hold it open), whole or not at all; and a run that is stopped,
+// killed or too slow leaves nothing and changes nothing.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/BookPackageBuilder.h"
+#include "support/ChildProcess.h"
+#include "support/FileTree.h"
+#include "support/TemporaryDirectory.h"
+
+namespace {
+
+using testing_support::BookPackageBuilder;
+using testing_support::contentsOf;
+using testing_support::ProgramRun;
+using testing_support::TemporaryDirectory;
+using testing_support::treeOf;
+
+const std::string pngSignature("\x89PNG\r\n\x1a\n", 8);
+
+struct Program {
+    const char* path;
+    std::vector<std::string> options;
+};
+
+const Program programs[] = {{KESTRIN_THUMBNAIL_PROGRAM, {"-s", "64"}},
+                            {KESTRIN_PREVIEW_PROGRAM, {"--scale", "0.25", "--format", "png"}}};
+
+std::vector<std::string> argumentsFor(const Program& program,
+                                      const std::vector<std::string>& rest) {
+    std::vector<std::string> arguments = program.options;
+    arguments.insert(arguments.end(), rest.begin(), rest.end());
+    return arguments;
+}
+
+ProgramRun run(const Program& program, const std::vector<std::string>& rest) {
+    return testing_support::runProgram(program.path, argumentsFor(program, rest));
+}
+
+struct stat statusOf(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) ADD_FAILURE() << path << " is missing";
+    return status;
+}
+
+class OutputPlacement : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        package = BookPackageBuilder().write(packages);
+        broken = packages.path() / "Broken.kbook";
+        std::filesystem::create_directory(broken);
+    }
+
+    // The output directory's entries and the package's, to compare before and after.
+    std::map<std::string, std::string> everything() const {
+        std::map<std::string, std::string> entries = treeOf(packages.path());
+        for (const auto& [name, entry] : treeOf(outputs.path())) entries["out/" + name] = entry;
+        return entries;
+    }
+
+    TemporaryDirectory packages;
+    TemporaryDirectory outputs;
+    std::filesystem::path package;
+    std::filesystem::path broken;  // no manifest: exit 1
+};
+
+TEST_F(OutputPlacement, AnythingButARegularFileIsWrongUsageAndStaysAsItWas) {
+    const std::filesystem::path fifo = outputs.path() / "fifo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::filesystem::path directory = outputs.path() / "directory.png";
+    std::filesystem::create_directory(directory);
+    const std::filesystem::path socketPath = outputs.path() / "socket.png";
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::vector<std::filesystem::path> outputsToRefuse{fifo, directory, socketPath, outputs.path()};
+    if (::geteuid() == 0) {
+        // A device like /dev/null, which a run as root once replaced.
+        const std::filesystem::path device = outputs.path() / "null";
+        ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+        outputsToRefuse.push_back(device);
+    }
+    const auto before = everything();
+    for (const Program& program : programs) {
+        for (const std::filesystem::path& output : outputsToRefuse) {
+            const ProgramRun result = run(program, {package.string(), output.string()});
+            EXPECT_EQ(result.status, 2) << program.path << " " << output << "\n" << result.output;
+            EXPECT_NE(result.output.find("OUTPUT must be a regular file"), std::string::npos)
+                << result.output;
+        }
+    }
+    EXPECT_EQ(everything(), before);
+    ::close(listening);
+}
+
+TEST_F(OutputPlacement, AnOutputInsideThePackageIsRefusedAndThePackageStaysAsItWas) {
+    // However it is named: directly, through a link to the package, or with INPUT a link.
+    std::filesystem::create_directory_symlink(package, outputs.path() / "package-link");
+    std::filesystem::create_directory_symlink(package, packages.path() / "input-link");
+    const std::filesystem::path linkedInput = packages.path() / "input-link";
+    const std::vector<std::pair<std::filesystem::path, std::filesystem::path>> cases{
+        {package, package / "book.json"},
+        {package, package / "new.png"},
+        {package, package / "assets" / "cover.png"},
+        {package, package / "assets" / "new.png"},
+        {package, outputs.path() / "package-link" / "new.png"},
+        {linkedInput, package / "book.json"},
+        {linkedInput, linkedInput / "new.png"},
+    };
+    const auto before = everything();
+    for (const Program& program : programs) {
+        for (const auto& [input, output] : cases) {
+            const ProgramRun result = run(program, {input.string(), output.string()});
+            EXPECT_EQ(result.status, 2) << program.path << " " << output << "\n" << result.output;
+            EXPECT_NE(result.output.find("OUTPUT lies inside the package"), std::string::npos)
+                << result.output;
+        }
+    }
+    EXPECT_EQ(everything(), before);
+}
+
+TEST_F(OutputPlacement, AnOutputWithAnotherHardLinkIsRefused) {
+    const std::filesystem::path output = outputs.path() / "card.png";
+    testing_support::TemporaryDirectory elsewhere;
+    const std::filesystem::path other = elsewhere.write("other.png", "another name");
+    std::filesystem::create_hard_link(other, output);
+    const auto before = everything();
+    for (const Program& program : programs) {
+        const ProgramRun result = run(program, {package.string(), output.string()});
+        EXPECT_EQ(result.status, 2) << program.path << "\n" << result.output;
+        EXPECT_NE(result.output.find("OUTPUT has more than one hard link"), std::string::npos);
+    }
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(contentsOf(other), "another name");
+}
+
+TEST_F(OutputPlacement, ALinkAtOutputIsReplacedNotWrittenThrough) {
+    testing_support::TemporaryDirectory elsewhere;
+    const std::filesystem::path target = elsewhere.write("target.png", "target");
+    for (const Program& program : programs) {
+        const std::filesystem::path output = outputs.path() / "link.png";
+        std::filesystem::remove(output);
+        std::filesystem::create_symlink(target, output);
+        const ProgramRun result = run(program, {package.string(), output.string()});
+        ASSERT_EQ(result.status, 0) << program.path << "\n" << result.output;
+        EXPECT_TRUE(S_ISREG(statusOf(output).st_mode));
+        EXPECT_EQ(contentsOf(output).substr(0, 8), pngSignature);
+        EXPECT_EQ(contentsOf(target), "target");
+        EXPECT_EQ(treeOf(outputs.path()).size(), 2u) << "a temporary file was left";
+    }
+}
+
+// The convention of tumbler (behind Thunar): it makes OUTPUT, holds it open, runs the program and
+// reads the image through the descriptor it holds. The file keeps its permissions.
+TEST_F(OutputPlacement, AnExistingOutputIsWrittenInPlaceForWhoeverHoldsItOpen) {
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.path);
+        const std::filesystem::path output = outputs.path() / "held.png";
+        std::filesystem::remove(output);
+        const int held = ::open(output.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::fchmod(held, 0640), 0);
+        // Longer than the image, so that the rest must go.
+        const std::string earlier(1 << 20, 'x');
+        ASSERT_EQ(::write(held, earlier.data(), earlier.size()), ssize_t(earlier.size()));
+        const ino_t inode = statusOf(output).st_ino;
+
+        const ProgramRun result = run(program, {package.string(), output.string()});
+        ASSERT_EQ(result.status, 0) << result.output;
+        struct stat status {};
+        ASSERT_EQ(::fstat(held, &status), 0);
+        EXPECT_EQ(status.st_ino, inode);
+        EXPECT_EQ(status.st_nlink, 1u) << "the file held open is no longer OUTPUT";
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+        EXPECT_LT(status.st_size, off_t(earlier.size()));
+        std::string read(static_cast<std::size_t>(status.st_size), '\0');
+        EXPECT_EQ(::pread(held, read.data(), read.size(), 0), ssize_t(read.size()));
+        EXPECT_EQ(read.substr(0, 8), pngSignature);
+        EXPECT_EQ(read, contentsOf(output));
+        ::close(held);
+    }
+}
+
+TEST_F(OutputPlacement, AFailedRunLeavesAnExistingOutputAsItWasAndMakesNoNewOne) {
+    const std::filesystem::path existing = outputs.write("existing.png", "earlier");
+    const std::filesystem::path absent = outputs.path() / "absent.png";
+    const auto before = everything();
+    for (const Program& program : programs) {
+        for (const std::filesystem::path& output : {existing, absent}) {
+            const ProgramRun result = run(program, {broken.string(), output.string()});
+            EXPECT_EQ(result.status, 1) << result.output;
+            EXPECT_EQ(result.output,
+                      std::filesystem::path(program.path).filename().string() + ": " +
+                          broken.string() +
+                          ": The file does not exist. (NSCocoaErrorDomain error 260)\n");
+        }
+    }
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(contentsOf(existing), "earlier");
+}
+
+// The programs read the package in a process of their own; these runs hold that process stopped
+// before it does anything, and then end it, the program, or wait for the time limit.
+class InterruptedRun : public OutputPlacement {
+  protected:
+    // Runs each program on an existing and on a new OUTPUT with `meanwhile`; expects nothing
+    // written and `status`.
+    void expectNothingWritten(const std::vector<std::string>& options,
+                              const std::function<void(pid_t program, pid_t held)>& meanwhile,
+                              int status, const std::string& saying) {
+        const std::filesystem::path existing = outputs.write("existing.png", "earlier");
+        const std::filesystem::path absent = outputs.path() / "absent.png";
+        const auto before = everything();
+        for (const Program& program : programs) {
+            for (const std::filesystem::path& output : {existing, absent}) {
+                std::vector<std::string> arguments = argumentsFor(program, options);
+                arguments.insert(arguments.end(), {package.string(), output.string()});
+                const testing_support::HeldRun held =
+                    testing_support::runProgramHoldingItsChild(program.path, arguments, meanwhile);
+                EXPECT_TRUE(held.held) << "the program read the package itself";
+                EXPECT_EQ(held.run.status, status) << held.run.output;
+                EXPECT_NE(held.run.output.find(saying), std::string::npos) << held.run.output;
+                EXPECT_EQ(everything(), before) << program.path << " " << output;
+            }
+        }
+        EXPECT_EQ(contentsOf(existing), "earlier");
+    }
+};
+
+TEST_F(InterruptedRun, ATimedOutReadEndsWithStatusOneAndNothingWritten) {
+    expectNothingWritten(
+        {"--timeout", "0.2"}, [](pid_t, pid_t) {}, 1,
+        "reading took longer than 0.2 seconds. (NSCocoaErrorDomain error 256)");
+}
+
+TEST_F(InterruptedRun, AKilledReaderEndsWithStatusOneAndNothingWritten) {
+    expectNothingWritten(
+        {}, [](pid_t, pid_t held) { ::kill(held, SIGKILL); }, 1,
+        "reading ended by signal 9. (NSCocoaErrorDomain error 256)");
+}
+
+TEST_F(InterruptedRun, AKilledProgramLeavesNothing) {
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        expectNothingWritten(
+            {},
+            [signal](pid_t program, pid_t held) {
+                ::kill(program, signal);
+                ::kill(held, SIGKILL);
+            },
+            -1, "");
+    }
+}
+
+TEST_F(OutputPlacement, DashWritesTheImageToStandardOutput) {
+    for (const Program& program : programs) {
+        const ProgramRun result = run(program, {package.string(), "-"});
+        ASSERT_EQ(result.status, 0) << program.path;
+        EXPECT_EQ(result.output.substr(0, 8), pngSignature) << program.path;
+    }
+    const Program& preview = programs[1];
+    const ProgramRun pdf = run(preview, {"--format", "pdf", package.string(), "-"});
+    ASSERT_EQ(pdf.status, 0);
+    EXPECT_EQ(pdf.output.substr(0, 5), "%PDF-");
+    const ProgramRun failed = run(preview, {broken.string(), "-"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.output.find("%PNG"), std::string::npos) << "an image on a failure";
+}
+
+TEST_F(OutputPlacement, FormatOverridesTheExtension) {
+    const std::filesystem::path output = outputs.path() / "card.png";
+    const ProgramRun result = run(programs[1], {"--format", "svg", package.string(), output});
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(contentsOf(output).find("<svg"), std::string::npos);
+    const ProgramRun noExtension =
+        run(programs[1], {"--format", "pdf", package.string(), outputs.path() / "card"});
+    ASSERT_EQ(noExtension.status, 0) << noExtension.output;
+    EXPECT_EQ(contentsOf(outputs.path() / "card").substr(0, 5), "%PDF-");
+}
+
+// Root may write files that are read-only, so these cases run as an ordinary user.
+TEST_F(OutputPlacement, AsAnOrdinaryUserReadOnlyFilesAndDirectoriesStayAsTheyWere) {
+    const std::filesystem::path readOnlyDirectory = outputs.path() / "read-only";
+    std::filesystem::create_directory(readOnlyDirectory);
+    const std::filesystem::path readOnlyFile = outputs.write("read-only.png", "read-only");
+    const std::filesystem::path writableInReadOnly = readOnlyDirectory / "writable.png";
+    std::ofstream(writableInReadOnly) << "writable";
+    const uid_t nobody = ::geteuid() == 0 ? 65534 : ::geteuid();
+    for (const auto& path : {outputs.path(), packages.path()}) {
+        ::chmod(path.c_str(), 0755);
+    }
+    ::chown(outputs.path().c_str(), nobody, nobody);
+    ::chown(readOnlyDirectory.c_str(), nobody, nobody);
+    ::chown(writableInReadOnly.c_str(), nobody, nobody);
+    ::chown(readOnlyFile.c_str(), nobody, nobody);
+    ::chmod(readOnlyFile.c_str(), 0444);
+    ::chmod(writableInReadOnly.c_str(), 0644);
+    ::chmod(readOnlyDirectory.c_str(), 0555);
+
+    const auto asOrdinaryUser = [this, nobody](const Program& program, const std::string& output) {
+        return testing_support::inChild([&] {
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+                return 254;
+            }
+            return run(program, {package.string(), output}).status;
+        });
+    };
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.path);
+        EXPECT_EQ(asOrdinaryUser(program, readOnlyFile), 1);
+        EXPECT_EQ(contentsOf(readOnlyFile), "read-only");
+        EXPECT_EQ(asOrdinaryUser(program, readOnlyDirectory / "new.png"), 1);
+        EXPECT_FALSE(std::filesystem::exists(readOnlyDirectory / "new.png"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(readOnlyDirectory), {}), 1);
+        // In place needs no right on the directory.
+        EXPECT_EQ(asOrdinaryUser(program, writableInReadOnly), 0);
+        EXPECT_EQ(contentsOf(writableInReadOnly).substr(0, 8), pngSignature);
+        std::filesystem::permissions(writableInReadOnly, std::filesystem::perms(0644));
+        std::ofstream(writableInReadOnly) << "writable";
+        EXPECT_EQ(asOrdinaryUser(program, (outputs.path() / "new.png").string()), 0);
+        EXPECT_EQ(statusOf(outputs.path() / "new.png").st_uid, nobody);
+        std::filesystem::remove(outputs.path() / "new.png");
+    }
+}
+
+}  // namespace
