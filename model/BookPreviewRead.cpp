@@ -4,6 +4,7 @@
 #include <array>
 
 #include "model/BookPreview.h"
+#include "model/CoverAsset.h"
 #include "model/PackageLimits.h"
 #include "model/ReadObserver.h"
 #include "platform/base/CocoaError.h"
@@ -20,16 +21,19 @@ using platform::json::Value;
 [[noreturn]] void fail() { platform::throwCocoaError(platform::CocoaError::fileReadCorruptFile); }
 
 class Reasons {
-public:
+  public:
     explicit Reasons(ReadObserver* observer) : observer_(observer) {}
     void defaulted(RecordField field, std::string_view reason) const {
         if (observer_ != nullptr) observer_->fieldDefaulted(field, reason);
     }
-    void defaulted(RecordField field, std::string_view reason, const std::system_error& error) const {
-        if (observer_ != nullptr) observer_->fieldDefaulted(field, std::string(reason) + ": " + platform::describe(error));
+    void defaulted(RecordField field, std::string_view reason,
+                   const std::system_error& error) const {
+        if (observer_ != nullptr)
+            observer_->fieldDefaulted(field,
+                                      std::string(reason) + ": " + platform::describe(error));
     }
 
-private:
+  private:
     ReadObserver* observer_;
 };
 
@@ -60,7 +64,8 @@ Manifest readManifest(const FileUrl& root) {
     if (!manifest.isObject()) fail();
     const std::optional<std::string_view> version = stringMember(manifest, "version");
     if (!version || !platform::canonicallyEqual(*version, "1")) fail();
-    return Manifest{confinedOrFail(root, manifest, "bookFile"), confinedOrFail(root, manifest, "stylesFile"),
+    return Manifest{confinedOrFail(root, manifest, "bookFile"),
+                    confinedOrFail(root, manifest, "stylesFile"),
                     confinedOrFail(root, manifest, "assetsDir")};
 }
 
@@ -81,8 +86,8 @@ bool isArrayOfObjects(const Value& value) {
     return true;
 }
 
-std::optional<platform::Image> cover(const Value& book, const Value& metadata, const FileUrl& assetsDirectory,
-                                     const Reasons& reasons) {
+std::optional<platform::Image> cover(const Value& book, const Value& metadata,
+                                     const FileUrl& assetsDirectory, const Reasons& reasons) {
     const auto noCover = [&](std::string_view reason) {
         reasons.defaulted(RecordField::cover, reason);
         return std::nullopt;
@@ -93,16 +98,10 @@ std::optional<platform::Image> cover(const Value& book, const Value& metadata, c
     if (!assets || !isArrayOfObjects(*assets)) return noCover("assets is not an array of objects");
 
     // Only the first asset with the cover's id counts, even when it proves unusable.
-    std::optional<Value> coverAsset;
-    for (const Value& asset : assets->elements()) {
-        const std::optional<std::string_view> id = stringMember(asset, "id");
-        if (id && platform::canonicallyEqual(*id, *coverId)) {
-            coverAsset = asset;
-            break;
-        }
-    }
-    if (!coverAsset) return noCover("coverImageAssetId names no asset");
-    const std::optional<std::string_view> filename = stringMember(*coverAsset, "filename");
+    platform::CanonicalText coverText(*coverId);
+    const std::optional<Value> asset = coverAsset(*assets, coverText);
+    if (!asset) return noCover("coverImageAssetId names no asset");
+    const std::optional<std::string_view> filename = stringMember(*asset, "filename");
     if (!filename) return noCover("the cover asset's filename is not a string");
     const std::optional<FileUrl> url = BookPreview::confinedURL(assetsDirectory, *filename);
     if (!url) return noCover("the cover asset's filename leads out of the assets directory");
@@ -151,13 +150,16 @@ std::optional<std::int64_t> pages(const FileUrl& root, const platform::ByteBuffe
     const std::optional<Value> version = cache->member("version");
     if (!version || version->integer() != 1) return noPages("the preview cache's version is not 1");
     const std::optional<Value> source = cache->member("source");
-    if (!source || !isObjectOfStrings(*source)) return noPages("the preview cache's source is not an object of strings");
-    if (!hashMatches(*source, "bookHash", bookBytes.bytes())) return noPages("bookHash does not match the book file");
+    if (!source || !isObjectOfStrings(*source))
+        return noPages("the preview cache's source is not an object of strings");
+    if (!hashMatches(*source, "bookHash", bookBytes.bytes()))
+        return noPages("bookHash does not match the book file");
 
     // Read only now: the styles file matters only while a page count can still result.
     const std::optional<platform::ByteBuffer> styles = BookPreview::stylesData(stylesFile);
     if (!styles) return noPages("the styles file cannot be read within its limit");
-    if (!hashMatches(*source, "stylesHash", styles->bytes())) return noPages("stylesHash does not match the styles file");
+    if (!hashMatches(*source, "stylesHash", styles->bytes()))
+        return noPages("stylesHash does not match the styles file");
 
     const std::optional<Value> pageCount = cache->member("pageCount");
     const std::optional<std::int64_t> count = pageCount ? pageCount->integer() : std::nullopt;
@@ -178,7 +180,8 @@ BookPreview readPackage(const FileUrl& url, ReadObserver* observer) {
     const FileUrl root = url.resolvingSymlinksInPath().standardized();
     const Manifest manifest = readManifest(root);
 
-    const platform::ByteBuffer bookBytes = BookPreview::boundedData(manifest.bookFile, limits::bookFile);
+    const platform::ByteBuffer bookBytes =
+        BookPreview::boundedData(manifest.bookFile, limits::bookFile);
     // Chapters and everything else are checked but not kept: only these are ever read.
     static constexpr std::array<std::string_view, 2> neededKeys{"metadata", "assets"};
     const Value book = platform::json::parseKeeping(bookBytes, neededKeys);
@@ -187,16 +190,21 @@ BookPreview readPackage(const FileUrl& url, ReadObserver* observer) {
     if (!metadata || !metadata->isObject()) fail();
 
     std::string bookTitle = title(*metadata, url, reasons);
-    std::optional<platform::Image> bookCover = cover(book, *metadata, manifest.assetsDirectory, reasons);
-    const std::optional<std::int64_t> bookPages = pages(root, bookBytes, manifest.stylesFile, reasons);
+    std::optional<platform::Image> bookCover =
+        cover(book, *metadata, manifest.assetsDirectory, reasons);
+    const std::optional<std::int64_t> bookPages =
+        pages(root, bookBytes, manifest.stylesFile, reasons);
     std::string bookAuthor = author(*metadata, reasons);
-    return BookPreview(std::move(bookTitle), std::move(bookAuthor), std::move(bookCover), bookPages);
+    return BookPreview(std::move(bookTitle), std::move(bookAuthor), std::move(bookCover),
+                       bookPages);
 }
 
 }  // namespace
 
 BookPreview BookPreview::read(const FileUrl& url) { return readPackage(url, nullptr); }
 
-BookPreview BookPreview::read(const FileUrl& url, ReadObserver& observer) { return readPackage(url, &observer); }
+BookPreview BookPreview::read(const FileUrl& url, ReadObserver& observer) {
+    return readPackage(url, &observer);
+}
 
 }  // namespace model

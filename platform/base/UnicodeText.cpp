@@ -6,21 +6,44 @@
 namespace platform {
 namespace {
 
-icu::UnicodeString nfc(std::string_view text, const icu::Normalizer2& normalizer) {
+// Null only when ICU lacks its data; texts are then equal only byte for byte.
+const icu::Normalizer2* nfcNormalizer() {
     UErrorCode status = U_ZERO_ERROR;
-    const auto source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    icu::UnicodeString normalized = normalizer.normalize(source, status);
-    return U_SUCCESS(status) ? normalized : source;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+    return U_SUCCESS(status) ? normalizer : nullptr;
+}
+
+std::u16string toU16(const icu::UnicodeString& text) {
+    return std::u16string(text.getBuffer(), static_cast<std::size_t>(text.length()));
 }
 
 }  // namespace
 
-bool canonicallyEqual(std::string_view a, std::string_view b) {
-    if (a == b) return true;
+CanonicalText::CanonicalText(std::string_view text) : text_(text), composed_(composed(text)) {}
+
+std::u16string CanonicalText::composed(std::string_view text) {
+    // Ill-formed UTF-8 becomes U+FFFD here, as it always has.
+    const auto source = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    const icu::Normalizer2* normalizer = nfcNormalizer();
+    if (normalizer == nullptr) return toU16(source);
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status) || normalizer == nullptr) return false;
-    return nfc(a, *normalizer) == nfc(b, *normalizer);
+    // Most texts are composed already: the quick check proves it in one pass without copying.
+    const int32_t composedPrefix = normalizer->spanQuickCheckYes(source, status);
+    if (U_FAILURE(status) || composedPrefix == source.length()) return toU16(source);
+    ++normalizations_;
+    icu::UnicodeString normalized(source, 0, composedPrefix);
+    normalizer->normalizeSecondAndAppend(normalized, source.tempSubStringBetween(composedPrefix),
+                                         status);
+    return toU16(U_SUCCESS(status) ? normalized : source);
 }
+
+bool CanonicalText::equals(std::string_view other) {
+    if (other == text_) return true;
+    if (nfcNormalizer() == nullptr) return false;
+    return composed(other) == composed_;
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) { return CanonicalText(a).equals(b); }
 
 }  // namespace platform

@@ -2,9 +2,35 @@
 // equivalent forms (composed and decomposed) compare equal.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
+
+// One text to compare with many others. Its composed form is made once; another text costs a
+// byte comparison, or one pass over its own length when it is already composed, and at most one
+// normalisation otherwise, so looking a text up among many costs the length of all of them and
+// never their count times the text's length.
+class CanonicalText {
+  public:
+    // UTF-8.
+    explicit CanonicalText(std::string_view text);
+
+    // True when `other` (UTF-8) is canonically equivalent to the text.
+    bool equals(std::string_view other);
+
+    // How many texts, this one included, needed more than the quick check to reach their
+    // composed form.
+    std::size_t normalizations() const noexcept { return normalizations_; }
+
+  private:
+    std::u16string composed(std::string_view text);
+
+    std::size_t normalizations_ = 0;  // first: the constructor counts into it
+    std::string text_;
+    std::u16string composed_;
+};
 
 // Both texts are UTF-8.
 bool canonicallyEqual(std::string_view a, std::string_view b);
