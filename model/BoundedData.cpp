@@ -6,13 +6,15 @@
 namespace model {
 
 platform::ByteBuffer BookPreview::boundedData(const platform::FileUrl& url, std::int64_t maximum) {
-    const std::optional<std::int64_t> size = platform::fileSize(url);
+    // Found once, so the size tested is that of the file read.
+    const platform::LocatedFile file(url);
+    const std::optional<std::int64_t> size = file.size();
     // No size (not a regular file), an empty file and an oversized one are all "too large".
     if (!size || *size <= 0 || *size > maximum) {
         platform::throwCocoaError(platform::CocoaError::fileReadTooLarge);
     }
     // Never more than the size that was tested, even if the file grew in between.
-    return platform::readFile(url, *size);
+    return file.read(*size);
 }
 
 std::optional<platform::ByteBuffer> BookPreview::stylesData(const platform::FileUrl& url) {

@@ -29,7 +29,8 @@ std::optional<platform::FileUrl> BookPreview::confinedURL(const platform::FileUr
     // The trailing "/" keeps out the root itself and siblings whose names extend the root's.
     const std::string prefix = root.path() + "/";
     if (!candidate.path().starts_with(prefix)) return std::nullopt;
-    return candidate;
+    // Its links are resolved now; opened beneath the root, a link put in its way later fails.
+    return candidate.beneath(root);
 }
 
 }  // namespace model

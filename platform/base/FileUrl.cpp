@@ -158,8 +158,14 @@ FileUrl FileUrl::deletingPathExtension() const {
     const std::string last = lastPathComponent();
     const std::size_t dot = last.rfind('.');
     // A leading dot starts a hidden name, not an extension.
-    if (dot == std::string::npos || dot == 0 || dot + 1 == last.size()) return *this;
+    if (dot == std::string::npos || dot == 0 || dot + 1 == last.size()) return FileUrl(path_);
     return FileUrl(path_.substr(0, path_.size() - (last.size() - dot)));
+}
+
+FileUrl FileUrl::beneath(const FileUrl& root) const {
+    FileUrl url(path_);
+    url.root_ = root.path_;
+    return url;
 }
 
 }  // namespace platform

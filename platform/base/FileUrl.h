@@ -27,11 +27,23 @@ class FileUrl {
     FileUrl deletingPathExtension() const;
     std::string lastPathComponent() const;
 
-    friend bool operator==(const FileUrl&, const FileUrl&) = default;
+    // The same location, which lies strictly inside `root`, to be opened beneath `root`: the file
+    // functions reach it from a descriptor of `root` and follow no link on the way, so a link put
+    // in its path after its links were resolved fails the open instead of leading out of `root`.
+    // Every other operation gives a URL without a root.
+    FileUrl beneath(const FileUrl& root) const;
+    // The path of the root given to `beneath`, if any.
+    const std::optional<std::string>& root() const noexcept { return root_; }
+
+    // Two URLs are equal when they name the same location, however they are to be opened.
+    friend bool operator==(const FileUrl& a, const FileUrl& b) noexcept {
+        return a.path_ == b.path_;
+    }
 
   private:
     explicit FileUrl(std::string path) : path_(std::move(path)) {}
     std::string path_;
+    std::optional<std::string> root_;
 };
 
 }  // namespace platform

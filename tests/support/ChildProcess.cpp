@@ -45,12 +45,11 @@ int inChild(const std::function<int()>& body) {
     return status == 255 ? -1 : status;
 }
 
-void hideLandlock() {
-    // Landlock's system calls have the same numbers on every architecture that has them.
+void hideSystemCalls(long first, long last) {
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, SYS_landlock_create_ruleset, 0, 2),
-        BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, SYS_landlock_restrict_self, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, static_cast<std::uint32_t>(first), 0, 2),
+        BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, static_cast<std::uint32_t>(last), 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
@@ -59,6 +58,11 @@ void hideLandlock() {
         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
         throw std::runtime_error("cannot install the system call filter");
     }
+}
+
+void hideLandlock() {
+    // Landlock's system calls have the same numbers on every architecture that has them.
+    hideSystemCalls(SYS_landlock_create_ruleset, SYS_landlock_restrict_self);
 }
 
 void obeyPermissionBits() {

@@ -15,8 +15,10 @@ namespace testing_support {
 // ended otherwise (a signal, an exception).
 int inChild(const std::function<int()>& body);
 
-// From now on this process, and every program it starts, sees a kernel without Landlock: its
-// system calls fail with ENOSYS. Only for a child.
+// From now on this process, and every program it starts, sees a kernel without the system calls
+// numbered `first` to `last`: they fail with ENOSYS. Only for a child.
+void hideSystemCalls(long first, long last);
+// The same for Landlock's system calls.
 void hideLandlock();
 
 // From now on this process reads, lists and searches only where permission bits allow, even as

@@ -1,0 +1,231 @@
+// Reads of confined locations: a link put in the way after the location was confined, or after
+// the file was found, never leads out of the package; the reads behave the same on a kernel
+// without openat2, where the path is walked one component at a time.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/BookPreview.h"
+#include "platform/base/FileSystem.h"
+#include "support/BookPackageBuilder.h"
+#include "support/ChildProcess.h"
+#include "support/CocoaErrorAssertions.h"
+#include "support/GeneratedImages.h"
+#include "support/TemporaryDirectory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using model::BookPreview;
+using platform::CocoaError;
+using platform::FileUrl;
+
+std::string text(const platform::ByteBuffer& buffer) {
+    return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+}
+
+// Puts a link to `target` where `entry` is, in one step, as an attacker racing the reader would.
+void swapInLink(const fs::path& entry, const fs::path& target) {
+    const fs::path link = entry.parent_path() / ".swap";
+    fs::create_symlink(target, link);
+    ASSERT_EQ(::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, entry.c_str(), RENAME_EXCHANGE), 0);
+}
+
+// A package "Book" beside a directory "outside" that holds what the package must never read;
+// links inside the package, relative and absolute, lead to its own files.
+class Tree {
+  public:
+    Tree() {
+        directory_.write("Book/file.txt", "inside");
+        directory_.write("Book/dir/file.txt", "inside");
+        directory_.write("Book/empty", "");
+        directory_.write("outside/file.txt", "outside");
+        directory_.write("outside/dir/file.txt", "outside");
+        fs::create_symlink("dir", path("Book/relativeLink"));
+        fs::create_symlink(path("Book/dir/file.txt"), path("Book/absoluteLink"));
+    }
+
+    fs::path path(const std::string& relative) const { return directory_.path() / relative; }
+    FileUrl confined(const std::string& relative) const {
+        const FileUrl root =
+            FileUrl::fromPath(path("Book").string()).resolvingSymlinksInPath().standardized();
+        const std::optional<FileUrl> url = BookPreview::confinedURL(root, relative);
+        EXPECT_TRUE(url.has_value()) << relative;
+        return url.value_or(root);
+    }
+
+  private:
+    testing_support::TemporaryDirectory directory_;
+};
+
+enum class Kernel { withOpenat2, withoutOpenat2 };
+
+std::string kernelName(const testing::TestParamInfo<Kernel>& info) {
+    return info.param == Kernel::withOpenat2 ? "WithOpenat2" : "WithoutOpenat2";
+}
+
+class ConfinedReadTest : public testing::TestWithParam<Kernel> {
+  protected:
+    // Runs `checks` on the kernel of the test: here, or in a child that sees no openat2. Failures
+    // in the child show in the output and fail the test.
+    static void onKernel(const std::function<void()>& checks) {
+        if (GetParam() == Kernel::withOpenat2) return checks();
+        const int status = testing_support::inChild([&] {
+            testing_support::hideSystemCalls(SYS_openat2, SYS_openat2);
+            if (::syscall(SYS_openat2, AT_FDCWD, ".", nullptr, 0) != -1 || errno != ENOSYS)
+                return 2;
+            checks();
+            return testing::Test::HasFailure() ? 1 : 0;
+        });
+        EXPECT_EQ(status, 0);
+    }
+
+    const Tree tree_;
+};
+
+TEST_P(ConfinedReadTest, LinksInsideThePackageAreRead) {
+    onKernel([&] {
+        for (const char* relative :
+             {"file.txt", "dir/file.txt", "relativeLink/file.txt", "absoluteLink"}) {
+            EXPECT_EQ(text(BookPreview::boundedData(tree_.confined(relative), 100)), "inside")
+                << relative;
+        }
+        EXPECT_TRUE(platform::fileExists(tree_.confined("absoluteLink")));
+        EXPECT_EQ(text(BookPreview::stylesData(tree_.confined("relativeLink/file.txt")).value()),
+                  "inside");
+    });
+}
+
+TEST_P(ConfinedReadTest, ErrorsAreThoseOfTheSizeQuery) {
+    onKernel([&] {
+        const auto read = [&](const char* relative) {
+            return BookPreview::boundedData(tree_.confined(relative), 100);
+        };
+        EXPECT_COCOA_ERROR(read("missing"), CocoaError::fileReadNoSuchFile);
+        EXPECT_COCOA_ERROR(read("missing/file.txt"), CocoaError::fileReadNoSuchFile);
+        EXPECT_COCOA_ERROR(read("file.txt/below"), CocoaError::fileReadNoSuchFile);
+        EXPECT_COCOA_ERROR(read("dir"), CocoaError::fileReadTooLarge);
+        EXPECT_COCOA_ERROR(read("empty"), CocoaError::fileReadTooLarge);
+        EXPECT_FALSE(platform::fileExists(tree_.confined("missing")));
+        EXPECT_TRUE(BookPreview::stylesData(tree_.confined("missing")).value().empty());
+    });
+}
+
+struct Swap {
+    const char* read;    // confined, then swapped, then read
+    const char* entry;   // swapped for a link
+    const char* target;  // where the link leads
+};
+
+// A link put in place of the file, of a directory on its way or of the package itself after the
+// path was confined: the read fails as a link loop does (fileReadUnknown), and reads nothing
+// outside. The styles read finds nothing there.
+TEST_P(ConfinedReadTest, LinkSwappedInAfterConfinementFails) {
+    const Swap swaps[] = {
+        {"file.txt", "Book/file.txt", "../outside/file.txt"},
+        {"dir/file.txt", "Book/dir", "../outside/dir"},
+        {"relativeLink/file.txt", "Book/dir", "../outside/dir"},
+        {"file.txt", "Book", "outside"},
+    };
+    for (const Swap& swap : swaps) {
+        SCOPED_TRACE(swap.entry);
+        const Tree tree;
+        const FileUrl url = tree.confined(swap.read);
+        swapInLink(tree.path(swap.entry), swap.target);
+        onKernel([&] {
+            EXPECT_COCOA_ERROR(BookPreview::boundedData(url, 100), CocoaError::fileReadUnknown);
+            EXPECT_TRUE(BookPreview::stylesData(url).value().empty());
+            EXPECT_FALSE(platform::fileExists(url));
+        });
+    }
+}
+
+// Between finding the file and reading it, the size test: whatever takes the file's place then,
+// a link or another file, fails the read.
+TEST_P(ConfinedReadTest, ItemReplacedAfterItWasFoundIsNotRead) {
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "another file");
+        const Tree tree;
+        onKernel([&] {
+            const platform::LocatedFile file(tree.confined("file.txt"));
+            EXPECT_EQ(file.size(), 6);
+            if (link) {
+                swapInLink(tree.path("Book/file.txt"), "../outside/file.txt");
+            } else {
+                fs::rename(tree.path("Book/dir/file.txt"), tree.path("Book/file.txt"));
+            }
+            EXPECT_COCOA_ERROR(file.read(100), CocoaError::fileReadUnknown);
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ConfinedReadTest,
+                         testing::Values(Kernel::withOpenat2, Kernel::withoutOpenat2), kernelName);
+
+// Swaps each pair of entries with renameat2(RENAME_EXCHANGE), over and over, in a child process,
+// until it goes out of scope.
+class Swapper {
+  public:
+    explicit Swapper(std::vector<std::pair<fs::path, fs::path>> pairs) : child_(::fork()) {
+        if (child_ != 0) return;
+        for (;;) {
+            for (const auto& [a, b] : pairs) {
+                ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+            }
+        }
+    }
+    Swapper(const Swapper&) = delete;
+    Swapper& operator=(const Swapper&) = delete;
+    ~Swapper() {
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
+    }
+
+  private:
+    pid_t child_;
+};
+
+// The whole program, while the manifest, the book file and the assets directory are swapped with
+// links to their namesakes outside: whatever each run answers, it never shows what lies outside.
+// Landlock is hidden, so that only the reader's own confinement is at work.
+TEST(ConfinedReadRaceTest, ProgramNeverReadsOutsideWhileLinksAreSwapped) {
+    const testing_support::TemporaryDirectory directory;
+    testing_support::BookPackageBuilder builder;
+    builder.file("leak.json", R"({"metadata": {"title": "Leaked manifest"}})")
+        .symlink(".manifest-link", "../outside/manifest.json")
+        .symlink(".book-link", "../outside/book.json")
+        .symlink(".assets-link", "../outside/assets");
+    const fs::path package = builder.write(directory);
+    directory.write(
+        "outside/manifest.json",
+        R"({"version": "1", "bookFile": "leak.json", "stylesFile": "s", "assetsDir": "assets"})");
+    directory.write("outside/book.json",
+                    R"({"metadata": {"title": "Outside book", "coverImageAssetId": "cover"},
+                        "assets": [{"id": "cover", "filename": "cover.png"}]})");
+    directory.write("outside/assets/cover.png",
+                    testing_support::quadrantPng({.width = 7, .height = 5}));
+
+    const Swapper swapper({{package / "manifest.json", package / ".manifest-link"},
+                           {package / "book.json", package / ".book-link"},
+                           {package / "assets", package / ".assets-link"}});
+    for (int run = 0; run < 150; ++run) {
+        const testing_support::ProgramRun result =
+            testing_support::runProgram(KESTRIN_BINARY_DIR "/tools/kestrin-info",
+                                        {package.string()}, testing_support::Landlock::hidden);
+        EXPECT_TRUE(result.status == 0 || result.status == 1) << result.output;
+        for (const char* outside : {"Outside book", "Leaked manifest", R"("width":7)"}) {
+            EXPECT_EQ(result.output.find(outside), std::string::npos) << result.output;
+        }
+    }
+}
+
+}  // namespace
