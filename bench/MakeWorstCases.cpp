@@ -488,6 +488,12 @@ int main(int argc, char** argv) {
     cover("png-rgba16-32768x32768", png(32768, 32768, 16, 6, false));
     cover("png-interlaced-rgba8-32768x32768", png(32768, 32768, 8, 6, true));
     cover("png-grey1-1048576x1024", png(1 << 20, 1024, 1, 0, false));
+    // Valid covers of up to 2 GiB of pixel data: they give a cover, drawn from one inflate.
+    cover("png-rgb8-20000x20000", png(20000, 20000, 8, 2, false));
+    cover("png-rgba8-20000x20000", png(20000, 20000, 8, 6, false));
+    cover("png-grey16-20000x20000", png(20000, 20000, 16, 0, false));
+    cover("png-grey16-32767x32767", png(32767, 32767, 16, 0, false));
+    cover("png-interlaced-rgb8-20000x20000", png(20000, 20000, 8, 2, true));
     cover("png-grey1-400000x400000", png(400000, 400000, 1, 0, false));
     cover("png-1x1-after-25-mib-of-compressed-text", pngFullOfText());
     cover("jpeg-32768x32768", jpeg(32768, 32768, false));

@@ -3,7 +3,10 @@
 #  - on the example package with a cover, against `gdk-pixbuf-thumbnailer -s 256` of its cover
 #    image alone;
 #  - on a package at the size limits (fresh preview cache, so both digests are needed), against
-#    `openssl dgst -sha256` of its book and styles files.
+#    `openssl dgst -sha256` of its book and styles files;
+#  - on valid PNG covers of 1.2 to 1.6 GB of pixel data (a few megabytes on disk, the worst cases
+#    of make-worst-cases), against `gdk-pixbuf-thumbnailer -s 256` of the cover alone, with the
+#    peak RSS of both.
 # Usage: bench/thumbnail_bench.sh [BUILD_DIR] [RUNS]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,3 +29,14 @@ package=${TMPDIR:-/tmp}/kestrin-limit-package.kbook
 compare "KestrinThumbnail -s 256, package at the limits" "$runs" \
     "'$thumbnailer' -s 256 '$package' '$out/limits.png'" \
     "openssl dgst -sha256 '$package/content/book.json' '$package/styles/book.css'"
+
+cases=${TMPDIR:-/tmp}/kestrin-worst-cases
+[ -d "$cases/cover-png-grey16-20000x20000.kbook" ] || "$build/bench/make-worst-cases" "$cases"
+for name in png-rgb8-20000x20000 png-rgba8-20000x20000 png-grey16-20000x20000; do
+    cover=$cases/cover-$name.kbook
+    compare "KestrinThumbnail -s 256, $name cover" 3 \
+        "'$thumbnailer' -s 256 '$cover' '$out/huge.png'" \
+        "gdk-pixbuf-thumbnailer -s 256 '$cover/assets/cover' '$out/huge-reference.png'"
+    /usr/bin/time -f '  gdk-pixbuf-thumbnailer peak RSS %M KiB' \
+        gdk-pixbuf-thumbnailer -s 256 "$cover/assets/cover" "$out/huge-reference.png"
+done

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs kestrin-info, KestrinThumbnail and KestrinPreview on every worst-case package of
-# make-worst-cases (covers of extreme pixel size in each format, 64 MiB books nested as deep as
-# the parser goes or made of numbers, entries of the wrong kind) and prints each run's exit
-# status, peak RSS and wall time. Fails when a run crashes, takes 512 MiB or more, or takes
+# make-worst-cases (covers of extreme pixel size in each format, valid PNG covers of up to 2 GiB
+# of pixel data, 64 MiB books nested as deep as the parser goes or made of numbers, entries of the
+# wrong kind) and prints each run's exit status, peak RSS and wall time. Fails when a run crashes, takes 512 MiB or more, or takes
 # longer than 10 seconds.
 # Usage: bench/worst_cases.sh [BUILD_DIR] [CASES_DIR]
 set -eu
@@ -15,7 +15,8 @@ maxSeconds=10
 mebibytes() { awk -v kib="$1" 'BEGIN { printf "%.1f", kib / 1024 }'; }
 greater() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
-[ -d "$cases" ] || "$build/bench/make-worst-cases" "$cases"
+# Made anew when they predate the latest case.
+[ -d "$cases/cover-png-interlaced-rgb8-20000x20000.kbook" ] || "$build/bench/make-worst-cases" "$cases"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

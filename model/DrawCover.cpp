@@ -15,15 +15,15 @@ constexpr double textInsetY = 0.2;  // of the height, at the top and at the bott
 constexpr double widthPerTitlePoint = 11;
 constexpr double minimumTitleSize = 10;
 
-void drawFitted(const platform::Image& image, const Rect& in) {
+bool drawFitted(const platform::Image& image, const Rect& in) {
     const platform::Size size = image.size();
     const double widthRatio = platform::width(in) / size.width;
     const double heightRatio = platform::height(in) / size.height;
     const double scale = heightRatio < widthRatio ? heightRatio : widthRatio;
     const double drawnWidth = size.width * scale;
     const double drawnHeight = size.height * scale;
-    image.drawInRect({platform::midX(in) - 0.5 * drawnWidth, platform::midY(in) - 0.5 * drawnHeight,
-                      drawnWidth, drawnHeight});
+    return image.drawInRect({platform::midX(in) - 0.5 * drawnWidth,
+                             platform::midY(in) - 0.5 * drawnHeight, drawnWidth, drawnHeight});
 }
 
 void drawPanel(const std::string& title, const Rect& in) {
@@ -44,11 +44,9 @@ void drawPanel(const std::string& title, const Rect& in) {
 }  // namespace
 
 void BookPreview::drawCover(const Rect& in) const {
-    if (cover_) {
-        drawFitted(*cover_, in);
-    } else {
-        drawPanel(title_, in);
-    }
+    // An image whose bytes prove undecodable only when drawn is drawn as no image at all.
+    if (cover_ && drawFitted(*cover_, in)) return;
+    drawPanel(title_, in);
 }
 
 }  // namespace model

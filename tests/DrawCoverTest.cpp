@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "model/BookPreview.h"
+#include "platform/cairo/Rendering.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
+#include "support/GeneratedImages.h"
 #include "support/GeometryAssertions.h"
 #include "support/RecordingGraphicsContext.h"
 
@@ -80,6 +82,21 @@ TEST(DrawCover, AnImageWithNoSizeStillTakesTheImagePath) {
         drawCover(bookWithCover({0, 0}), {0, 0, 100, 150});
     ASSERT_EQ(operations.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<DrawImage>(operations[0]));
+}
+
+TEST(DrawCover, AnImageThatFailsToDecodeWhenDrawnGivesTheDrawnCover) {
+    // Making the image checks its chunks; only drawing inflates its rows.
+    const std::string png =
+        testing_support::quadrantPng({.width = 20, .height = 30, .undecodableStream = true});
+    std::optional<platform::Image> image =
+        platform::Image::decode(std::as_bytes(std::span(png.data(), png.size())));
+    ASSERT_TRUE(image);
+    const model::BookPreview book("The Title", "", std::move(image), std::nullopt);
+    const platform::Bitmap drawn = platform::drawBitmap({{100, 150}}, [&] {
+        book.drawCover({0, 0, 100, 150});
+    });
+    EXPECT_EQ(drawn.pixel(50, 10), (platform::Pixel{79, 51, 40, 255}));  // the panel's brown
+    EXPECT_EQ(drawn.pixel(0, 0).alpha, 0);                               // its rounded corner
 }
 
 struct PanelCase {

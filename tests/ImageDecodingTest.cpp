@@ -215,6 +215,52 @@ TEST(ImageDecodingTest, HugePngsDrawFromABoundedRasterAtTheirSizeInPoints) {
     }
 }
 
+// Valid PNGs of over 1 GiB of pixel data, each a few megabytes on disk.
+const std::vector<testing_support::QuadrantPng> pngsOverAGibibyte{
+    {.width = 20000, .height = 20000, .colourType = 2},
+    {.width = 20000, .height = 20000, .colourType = 6},
+    {.width = 20000, .height = 20000, .bitDepth = 16},
+};
+
+TEST(ImageDecodingTest, PngsOfUpTo2GiBOfPixelDataGiveAnImage) {
+    std::vector<testing_support::QuadrantPng> pngs = pngsOverAGibibyte;
+    pngs.push_back({.width = 32768, .height = 32768, .bitDepth = 16});  // 2^31 bytes
+    for (const testing_support::QuadrantPng& png : pngs) {
+        SCOPED_TRACE(testing::Message()
+                     << png.width << " x " << png.height << " colour type " << int(png.colourType)
+                     << ", " << int(png.bitDepth) << " bits");
+        const std::optional<Image> image = decode(testing_support::quadrantPng(png));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), (Size{double(png.width), double(png.height)}));
+    }
+    // More data, or more pixels, than that: no image.
+    for (const testing_support::QuadrantPng& png : std::vector<testing_support::QuadrantPng>{
+             {.width = 20000, .height = 20000, .colourType = 2, .bitDepth = 16},
+             {.width = 32769, .height = 32768, .bitDepth = 8},
+         }) {
+        SCOPED_TRACE(testing::Message() << png.width << " x " << png.height);
+        EXPECT_FALSE(decode(testing_support::quadrantPng(png)));
+    }
+}
+
+// Seconds each: left out of the sanitizer runs.
+TEST(ImageDecodingTest, PngsOfUpTo2GiBOfPixelDataDrawReduced) {
+    for (const testing_support::QuadrantPng& png : pngsOverAGibibyte) {
+        SCOPED_TRACE(testing::Message()
+                     << png.width << " x " << png.height << " colour type " << int(png.colourType)
+                     << ", " << int(png.bitDepth) << " bits");
+        const std::optional<Image> image = decode(testing_support::quadrantPng(png));
+        ASSERT_TRUE(image);
+        const platform::Bitmap raster = bitmap(*image, {64, 64});
+        ASSERT_EQ((Raster{raster.width(), raster.height()}), (Raster{64, 64}));
+        const Pixel dark = png.colourType == 6 ? Pixel{0, 0, 0, 0} : black;
+        EXPECT_EQ(raster.pixel(16, 16), dark);
+        EXPECT_EQ(raster.pixel(48, 16), white);
+        EXPECT_EQ(raster.pixel(16, 48), white);
+        EXPECT_EQ(raster.pixel(48, 48), dark);
+    }
+}
+
 TEST(ImageDecodingTest, DrawingDecodesNoLargerThanDrawnNorThanTheImage) {
     const std::string jpeg = testing_support::greyJpeg(600, 900);
     const std::string png = testing_support::quadrantPng({.width = 600, .height = 900});

@@ -112,12 +112,12 @@ void CairoGraphicsContext::fillRoundedRect(const Rect& rect, double xRadius, dou
     cairo_fill(cairo_);
 }
 
-void CairoGraphicsContext::drawImage(const Image& image, const Rect& rect) {
-    if (!isDrawable(rect)) return;
+bool CairoGraphicsContext::drawImage(const Image& image, const Rect& rect) {
+    if (!isDrawable(rect)) return true;
     // Decoded for this drawing only; an image that cannot be decoded draws nothing.
     const std::optional<Bitmap> raster =
         rasterForDrawing(image.contents(), devicePixels(cairo_, rect));
-    if (!raster) return;
+    if (!raster) return false;
     cairo_surface_t* surface = raster->pixels().surface.get();
     const int pixelWidth = cairo_image_surface_get_width(surface);
     const int pixelHeight = cairo_image_surface_get_height(surface);
@@ -132,6 +132,7 @@ void CairoGraphicsContext::drawImage(const Image& image, const Rect& rect) {
     cairo_rectangle(cairo_, 0, 0, pixelWidth, pixelHeight);
     cairo_fill(cairo_);
     cairo_restore(cairo_);
+    return true;
 }
 
 }  // namespace platform

@@ -23,7 +23,7 @@ class CairoGraphicsContext final : public GraphicsContext {
     void fillRoundedRect(const Rect& rect, double xRadius, double yRadius) override;
     void drawString(std::string_view text, const Rect& rect,
                     const TextAttributes& attributes) override;
-    void drawImage(const Image& image, const Rect& rect) override;
+    bool drawImage(const Image& image, const Rect& rect) override;
 
   private:
     void setSource(const Color& color) const;

@@ -1,12 +1,14 @@
-// An image draws itself into the current context; without one it does nothing.
+// An image draws itself into the current context; without one it does nothing, and that is no
+// failure.
 #include "platform/drawing/Image.h"
 
 #include "platform/drawing/GraphicsContext.h"
 
 namespace platform {
 
-void Image::drawInRect(const Rect& rect) const {
-    if (GraphicsContext* context = GraphicsContext::current()) context->drawImage(*this, rect);
+bool Image::drawInRect(const Rect& rect) const {
+    GraphicsContext* context = GraphicsContext::current();
+    return context == nullptr || context->drawImage(*this, rect);
 }
 
 }  // namespace platform

@@ -25,8 +25,10 @@ class Image {
 
     // The natural size in points (pixels at the image's resolution, 72 per inch when unknown).
     Size size() const noexcept { return size_; }
-    // Draws the whole image stretched to the rectangle, opaque, over what is there.
-    void drawInRect(const Rect& rect) const;
+    // Draws the whole image stretched to the rectangle, opaque, over what is there. False when
+    // its bytes, checked when the image was made, still fail to decode when drawn (a damaged
+    // stream inside intact chunks): nothing is drawn then.
+    bool drawInRect(const Rect& rect) const;
 
     const ImageContents& contents() const noexcept { return *contents_; }
 

@@ -1,7 +1,9 @@
 // PNG through libpng, one row at a time: only the reduced raster and one row of the image are in
 // memory, whatever the image's pixel size. gdk-pixbuf's own PNG loader would allocate the whole
-// image first.
+// image first. Making the image checks the signature, the header and every chunk's checksum; only
+// drawing inflates the rows, once.
 #include <png.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <csetjmp>
@@ -16,10 +18,10 @@ namespace platform {
 namespace {
 
 // Memory stays bounded for any PNG; these bound the time spent inflating and converting rows that
-// are mostly dropped, as a 25 MiB file can inflate to some 25 GB. Either limit reached costs about
-// four seconds on these machines; a 20000 x 20000 greyscale image about two.
+// are mostly dropped, as a 25 MiB file can inflate to some 25 GB. 2 GiB of data holds a 20000 x
+// 20000 RGBA image at 8 bits a sample and a greyscale one at 16.
 constexpr std::int64_t maxPngPixels = std::int64_t{1} << 30;
-constexpr std::int64_t maxPngDataBytes = std::int64_t{1} << 30;
+constexpr std::int64_t maxPngDataBytes = std::int64_t{1} << 31;
 // Bounds the row buffer and the table of rows.
 constexpr png_uint_32 maxPngSide = 1u << 20;
 constexpr double inchesPerMetre = 0.0254;
@@ -165,11 +167,6 @@ struct InOrderRows {
     void takeRow(const PassGrid&, std::int64_t, const png_byte* row) const { filter.addRow(row); }
 };
 
-// Reading only: libpng still inflates every row and checks every checksum.
-struct NoSampling {
-    void takeRow(const PassGrid&, std::int64_t, const png_byte*) const {}
-};
-
 // The two functions below are the only callers of libpng that can fail. Its long jump lands in
 // their setjmp, so they hold nothing that needs destroying.
 
@@ -218,6 +215,30 @@ bool readPasses(png_structp png, const PngLayout& layout, png_bytep row, Sampler
     return true;
 }
 
+std::uint32_t bigEndian32(const png_byte* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// Whether every chunk from the signature to IEND is whole and matches its checksum: what tells a
+// damaged file from an image without inflating its rows. Bytes after IEND are not the image's.
+bool chunksIntact(std::span<const std::byte> bytes) {
+    const auto* data = reinterpret_cast<const png_byte*>(bytes.data());
+    constexpr std::size_t signatureBytes = 8;
+    constexpr std::size_t lengthBytes = 4, typeBytes = 4, checksumBytes = 4;
+    std::size_t offset = signatureBytes;
+    while (bytes.size() - offset >= lengthBytes + typeBytes + checksumBytes) {
+        const std::size_t length = bigEndian32(data + offset);
+        const png_byte* type = data + offset + lengthBytes;
+        if (length > bytes.size() - offset - lengthBytes - typeBytes - checksumBytes) return false;
+        const png_byte* checksum = type + typeBytes + length;
+        if (crc32_z(0, type, typeBytes + length) != bigEndian32(checksum)) return false;
+        if (std::memcmp(type, "IEND", typeBytes) == 0) return true;
+        offset = static_cast<std::size_t>(checksum + checksumBytes - data);
+    }
+    return false;
+}
+
 // A PNG file being read: first its layout, then its rows.
 class PngFile {
   public:
@@ -249,8 +270,7 @@ class PngFile {
 
 std::optional<Image> decodePng(ByteBuffer bytes) {
     PngFile file(bytes.bytes());
-    NoSampling check;
-    if (!file.open() || !file.readRows(check)) return std::nullopt;
+    if (!file.open() || !chunksIntact(bytes.bytes())) return std::nullopt;
     const PngLayout& layout = file.layout();
     const Size points = naturalSize(layout.size, layout.dotsPerInchX, layout.dotsPerInchY);
     return Image(std::make_shared<const ImageContents>(

@@ -141,6 +141,9 @@ std::uint32_t countFrom(std::uint32_t start, std::uint32_t step, std::uint32_t e
 std::string quadrantPng(const QuadrantPng& image) {
     const std::uint32_t width = image.width;
     const std::uint32_t height = image.height;
+    const std::uint32_t channels = image.colourType == 2 ? 3 : image.colourType == 6 ? 4 : 1;
+    // Black and white are runs of one byte value in every channel, at 8 or 16 bits.
+    const std::uint64_t pixelBytes = std::uint64_t{channels} * image.bitDepth / 8;
     const std::array<Pass, 1> whole{{{0, 0, 1, 1}}};
     RunDeflater deflater;
     for (const Pass& pass : image.interlaced ? std::span<const Pass>(adam7) : whole) {
@@ -150,8 +153,8 @@ std::string quadrantPng(const QuadrantPng& image) {
         for (std::uint32_t y = pass.startY; y < height; y += pass.stepY) {
             const std::uint8_t left = y < height / 2 ? 0 : 255;
             deflater.run(0, 1);  // filter type none
-            deflater.run(left, leftColumns);
-            deflater.run(255 - left, columns - leftColumns);
+            deflater.run(left, leftColumns * pixelBytes);
+            deflater.run(255 - left, (columns - leftColumns) * pixelBytes);
         }
     }
 
@@ -159,7 +162,9 @@ std::string quadrantPng(const QuadrantPng& image) {
     std::string header;
     appendBigEndian(header, width, 4);
     appendBigEndian(header, height, 4);
-    header += std::string("\x08\x00\x00\x00", 4);  // 8-bit greyscale, deflate, adaptive filters
+    header.push_back(static_cast<char>(image.bitDepth));
+    header.push_back(static_cast<char>(image.colourType));
+    header += std::string("\x00\x00", 2);  // deflate, adaptive filters
     header.push_back(image.interlaced ? 1 : 0);
     appendChunk(png, "IHDR", header);
     if (image.pixelsPerMetre != 0) {
@@ -169,7 +174,9 @@ std::string quadrantPng(const QuadrantPng& image) {
         resolution.push_back(1);  // per metre
         appendChunk(png, "pHYs", resolution);
     }
-    appendChunk(png, "IDAT", deflater.finish());
+    std::string data = deflater.finish();
+    if (image.undecodableStream) data.replace(0, 2, std::string(2, '\0'));  // no deflate method
+    appendChunk(png, "IDAT", data);
     appendChunk(png, "IEND", "");
     return png;
 }

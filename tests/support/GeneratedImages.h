@@ -1,5 +1,5 @@
 // Image files written in the test, so that huge images cost a few megabytes and no library: a
-// greyscale PNG of four quadrants and a uniformly grey JPEG, both of any pixel size.
+// PNG of four quadrants and a uniformly grey JPEG, both of any pixel size.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,10 @@ struct QuadrantPng {
     std::uint32_t height = 0;
     bool interlaced = false;
     std::uint32_t pixelsPerMetre = 0;  // written as a pHYs chunk when not 0
+    std::uint8_t colourType = 0;       // 0 grey, 2 RGB, 6 RGBA (where black is clear)
+    std::uint8_t bitDepth = 8;         // 8 or 16
+    // Every chunk intact, but the compressed rows name no method that inflates them.
+    bool undecodableStream = false;
 };
 
 // Black in the top left and bottom right quadrants, white in the others.

@@ -23,8 +23,9 @@ void RecordingGraphicsContext::drawString(std::string_view text, const platform:
     operations_.emplace_back(DrawString{std::string(text), rect, attributes});
 }
 
-void RecordingGraphicsContext::drawImage(const platform::Image& image, const platform::Rect& rect) {
+bool RecordingGraphicsContext::drawImage(const platform::Image& image, const platform::Rect& rect) {
     operations_.emplace_back(DrawImage{image.size(), rect});
+    return true;
 }
 
 std::ostream& operator<<(std::ostream& out, const SetFillColor& operation) {

@@ -62,7 +62,7 @@ class RecordingGraphicsContext final : public platform::GraphicsContext {
     void fillRoundedRect(const platform::Rect& rect, double xRadius, double yRadius) override;
     void drawString(std::string_view text, const platform::Rect& rect,
                     const platform::TextAttributes& attributes) override;
-    void drawImage(const platform::Image& image, const platform::Rect& rect) override;
+    bool drawImage(const platform::Image& image, const platform::Rect& rect) override;
 
     const std::vector<DrawingOperation>& operations() const noexcept { return operations_; }
 
