@@ -176,6 +176,9 @@ struct InOrderRows {
 bool readLayout(png_structp png, png_infop info, PngLayout& layout) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, maxPngSide, maxPngSide);
+    // The chunks' checksums, checked when the image is made, already vouch for the compressed
+    // bytes; the stream's own checksum took an eighth of the time of a drawing.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     // Text and colour profiles show nothing on a cover, and inflating them is all that a file of
     // thousands of compressed ones would cost: 3,399 zTXt chunks of 8 MB each took 52 s.
     static constexpr png_byte unread[] = "zTXt\0iTXt\0tEXt\0iCCP\0sPLT";  // names of 5 bytes
