@@ -9,6 +9,7 @@
 #include "model/ReadObserver.h"
 #include "platform/base/CocoaError.h"
 #include "platform/base/DisplayText.h"
+#include "platform/base/HostPlaceholder.h"
 #include "platform/base/UnicodeText.h"
 #include "platform/json/Json.h"
 
@@ -74,8 +75,11 @@ std::string title(const Value& metadata, const FileUrl& packageAsReceived, const
     if (title && !title->empty()) return std::string(*title);
     reasons.defaulted(RecordField::title, title ? "title is empty" : "title is not a string");
     // Named after the package as the host handed it over, so a link gives its own name; a name in
-    // another encoding shows as the desktop shows it.
-    return platform::displayText(packageAsReceived.deletingPathExtension().lastPathComponent());
+    // another encoding shows as the desktop shows it. A sandboxing host's placeholder is no name
+    // of the package's, and gives none.
+    const std::optional<FileUrl> named = platform::namingURL(packageAsReceived);
+    return named ? platform::displayText(named->deletingPathExtension().lastPathComponent())
+                 : std::string();
 }
 
 bool isArrayOfObjects(const Value& value) {

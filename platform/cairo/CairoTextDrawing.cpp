@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/cairo/CairoGraphicsContext.h"
+#include "platform/cairo/FontLoading.h"
 #include "platform/cairo/GlyphCoverage.h"
 
 namespace platform {
@@ -56,11 +57,16 @@ std::unique_ptr<PangoFontDescription, FontDescriptionRelease> fontDescription(co
     return description;
 }
 
-// Layout in user units that does not depend on the pixel scale, so a card at scale 2 breaks its
-// lines where the card at scale 1 does.
-void useScaleIndependentMetrics(PangoContext* context) {
+// Rendering set here rather than taken from fontconfig's settings, so that the pixels are the
+// same on every system and in every sandbox: no hinting, which would also move the outlines
+// differently at each pixel scale, and grey antialiasing, which knows no subpixel order. Layout in
+// user units that does not depend on the pixel scale, so a card at scale 2 breaks its lines where
+// the card at scale 1 does.
+void setRendering(PangoContext* context) {
     const std::unique_ptr<cairo_font_options_t, FontOptionsRelease> options(
         cairo_font_options_create());
+    cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
     pango_cairo_context_set_font_options(context, options.get());
 }
@@ -103,8 +109,9 @@ void CairoGraphicsContext::drawString(std::string_view text, const Rect& rect,
     cairo_rectangle(cairo_, 0, 0, rect.width, rect.height);
     cairo_clip(cairo_);
 
+    chooseFontConfiguration();
     const std::unique_ptr<PangoContext, GObjectRelease> context(pango_cairo_create_context(cairo_));
-    useScaleIndependentMetrics(context.get());
+    setRendering(context.get());
     const std::unique_ptr<PangoLayout, GObjectRelease> layout(pango_layout_new(context.get()));
     pango_layout_set_font_description(layout.get(), fontDescription(attributes.font).get());
     pango_layout_set_width(layout.get(),
@@ -135,6 +142,7 @@ void CairoGraphicsContext::drawString(std::string_view text, const Rect& rect,
 }
 
 int missingGlyphCount(std::string_view text, const Font& font) {
+    chooseFontConfiguration();
     const std::unique_ptr<PangoContext, GObjectRelease> context(
         pango_font_map_create_context(pango_cairo_font_map_get_default()));
     const std::unique_ptr<PangoLayout, GObjectRelease> layout(pango_layout_new(context.get()));

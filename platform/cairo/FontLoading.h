@@ -3,7 +3,19 @@
 // of its own while the caller reads the document.
 #pragma once
 
+#include <string_view>
+
 namespace platform {
+
+// The font configuration among a program's resources.
+inline constexpr std::string_view fontConfigurationFileName = "fonts.conf";
+
+// Makes text drawing use the system's font configuration, or where that cannot be read (a
+// sandboxing host may hide it), the one among the running program's resources, so that text
+// shows in the same faces everywhere; either way with rendering settings of its own, so that it
+// shows in the same pixels. Done once, on the first call; call it before the text library is
+// first used (text drawing and startLoadingFonts do). Work that draws no text never pays for it.
+void chooseFontConfiguration();
 
 // Starts loading the fonts for text drawing on this thread, and returns at once. Call it only
 // once the process is confined: the loading thread must run under the same restrictions.

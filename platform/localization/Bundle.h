@@ -3,6 +3,8 @@
 //
 // Layout of the resource directory:
 //   Info.json                            the bundle description, read by the extension main routine
+//   fonts.conf                           the font configuration used where the system's cannot be
+//                                        read
 //   <localization>.lproj/Localizable.mo  the default string table of one localization, a compiled
 //                                        gettext catalog ("cs.lproj", or "pt-BR.lproj" for a
 //                                        regional variant)
