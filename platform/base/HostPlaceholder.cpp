@@ -1,8 +1,5 @@
 #include "platform/base/HostPlaceholder.h"
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,38 +26,28 @@ std::string unescaped(std::string_view field) {
     return text;
 }
 
-struct Mount {
-    std::string device;  // "major:minor"
-    std::string root;    // the path, within its file system, of what is mounted
-};
-
-// The topmost mount at `mountPoint` in this process's mount table: a line reads
-// "id parent major:minor root mount-point options...".
-std::optional<Mount> topmostMountAt(std::string_view mountPoint) {
+// The root of the topmost mount at `mountPoint` in this process's mount table, the path of what
+// is mounted within its file system: a line reads "id parent major:minor root mount-point ...",
+// and a mount comes after the one it covers.
+std::optional<std::string> rootOfMountAt(std::string_view mountPoint) {
     std::ifstream table("/proc/self/mountinfo");
-    std::optional<Mount> found;
+    std::optional<std::string> found;
     std::string line;
     while (std::getline(table, line)) {
         std::istringstream fields(line);
         std::string id, parent, device, root, point;
         if (!(fields >> id >> parent >> device >> root >> point)) continue;
-        if (unescaped(point) == mountPoint) found = Mount{device, unescaped(root)};
+        if (unescaped(point) == mountPoint) found = unescaped(root);
     }
     return found;
 }
 
 // The name of what the host bound at the placeholder, when the mount table shows it for certain:
-// the mount is the placeholder itself (the same device), and its root names a file or folder
-// that still exists, not a whole file system.
+// a mount there whose root names a file or folder that still exists, not a whole file system.
 std::optional<std::string> boundName(const FileUrl& placeholder) {
-    struct stat status {};
-    if (::stat(placeholder.path().c_str(), &status) != 0) return std::nullopt;
-    const std::optional<Mount> mount = topmostMountAt(placeholder.path());
-    if (!mount) return std::nullopt;
-    const std::string device =
-        std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
-    if (mount->device != device) return std::nullopt;
-    const std::string_view root = mount->root;
+    const std::optional<std::string> mountRoot = rootOfMountAt(placeholder.path());
+    if (!mountRoot) return std::nullopt;
+    const std::string_view root = *mountRoot;
     if (root.ends_with("//deleted")) return std::nullopt;
     const std::string_view name = root.substr(root.rfind('/') + 1);
     if (name.empty()) return std::nullopt;
