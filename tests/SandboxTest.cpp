@@ -29,8 +29,8 @@
 
 namespace {
 
-using platform::Confinement;
 using platform::FileUrl;
+using platform::Restriction;
 using platform::SandboxAccess;
 using testing_support::contentsOf;
 using testing_support::inChild;
@@ -118,7 +118,20 @@ class SandboxTest : public testing::Test {
     // Runs `step` in a child restricted to reading beneath "package".
     int restricted(const std::function<int()>& step) const {
         return inChild([&] {
-            if (platform::enterSandbox(access()) != Confinement::restricted) return 254;
+            if (platform::enterSandbox(access()).fileAccess != Restriction::enforced) return 254;
+            return step();
+        });
+    }
+
+    // Runs `step` in a child restricted as above by Landlock alone, on a kernel without seccomp.
+    int underLandlockAlone(const std::function<int()>& step) const {
+        return inChild([&] {
+            testing_support::hideSystemCallFilters();
+            const platform::Confinement confinement = platform::enterSandbox(access());
+            if (confinement.fileAccess != Restriction::enforced ||
+                confinement.systemCalls != Restriction::unavailable) {
+                return 254;
+            }
             return step();
         });
     }
@@ -150,17 +163,21 @@ TEST_F(SandboxTest, ReadsOnlyBeneathTheAllowedLocations) {
     });
 }
 
+// Every program's request alike, kestrin-info's included.
 TEST_F(SandboxTest, ARequestReadsTheSystemDataThatDrawingLoadsAndNoOtherFiles) {
+    directory_.write("resources/Info.json", "{}");
     const SandboxAccess request = SandboxAccess::forRequest(
         FileUrl::fromPath(path("package").string()), FileUrl::fromPath(path("resources").string()));
     const auto underRequest = [&](const std::function<int()>& step) {
         return inChild([&] {
-            if (platform::enterSandbox(request) != Confinement::restricted) return 254;
+            if (platform::enterSandbox(request).fileAccess != Restriction::enforced) return 254;
             return step();
         });
     };
     const std::vector<Case> cases{
         {"read the package", [&] { return openRefusal(path("package/book.json"), O_RDONLY); }, 0},
+        {"read its resources", [&] { return openRefusal(path("resources/Info.json"), O_RDONLY); },
+         0},
         {"list the fonts", [&] { return listRefusal("/usr/share/fonts"); }, 0},
         {"read the font configuration",
          [&] { return openRefusal("/etc/fonts/fonts.conf", O_RDONLY); }, 0},
@@ -202,13 +219,15 @@ TEST_F(SandboxTest, ChangesNothingAndStartsNothing) {
         {"truncate a file",
          [&] { return refusal(::truncate(path("package/book.json").c_str(), 0) == 0); },
          truncation},
-        {"start a program",
-         [&] {
-             ::execl(path("package/true").c_str(), "true", nullptr);
-             return errno;
-         },
-         EACCES},
     });
+    // The system call filter refuses to start any program; without it, Landlock refuses to start
+    // one it has not allowed.
+    const auto start = [&] {
+        ::execl(path("package/true").c_str(), "true", nullptr);
+        return errno;
+    };
+    EXPECT_EQ(restricted(start), EPERM) << "start a program";
+    EXPECT_EQ(underLandlockAlone(start), EACCES) << "start a program, under Landlock alone";
     EXPECT_FALSE(std::filesystem::exists(path("package/new")));
     EXPECT_FALSE(std::filesystem::exists(path("outside/new")));
     EXPECT_EQ(std::filesystem::file_size(path("package/book.json")), 2u);
@@ -222,7 +241,8 @@ TEST_F(SandboxTest, ARequestChangesNothingInTheOutputDirectory) {
     const auto underRequest = [&](const std::function<int()>& step) {
         return inChild([&] {
             const int image = ::memfd_create("image", MFD_CLOEXEC);
-            if (image < 0 || platform::enterSandbox(request) != Confinement::restricted) return 254;
+            if (image < 0 || platform::enterSandbox(request).fileAccess != Restriction::enforced)
+                return 254;
             const int result = step();
             // What it was handed stays writable.
             if (::write(image, "drawn", 5) != 5) return 253;
@@ -272,38 +292,56 @@ TEST_F(SandboxTest, OpensNoTcpConnectionAndReachesNoOtherProcess) {
     ASSERT_EQ(::bind(local.fd(), reinterpret_cast<sockaddr*>(&abstract), sizeof abstract), 0);
     ASSERT_EQ(::listen(local.fd(), 8), 0);
 
-    const std::vector<Case> cases{
-        {"connect over TCP", [&] { return connectRefusal(AF_INET, bound); }, abi >= 4 ? EACCES : 0},
-        {"connect to an abstract socket", [&] { return connectRefusal(AF_UNIX, abstract); },
+    // The system call filter refuses every socket; without it, Landlock refuses TCP and, from its
+    // sixth version on, abstract sockets and signals to processes outside the sandbox.
+    struct Layered {
+        const char* what;
+        std::function<int()> step;
+        int refusal;          // by the whole sandbox
+        int landlockRefusal;  // by Landlock alone
+    };
+    const std::vector<Layered> cases{
+        {"connect over TCP", [&] { return connectRefusal(AF_INET, bound); }, EPERM,
+         abi >= 4 ? EACCES : 0},
+        {"connect to an abstract socket", [&] { return connectRefusal(AF_UNIX, abstract); }, EPERM,
          abi >= 6 ? EPERM : 0},
         {"signal the parent", [&] { return refusal(::kill(::getppid(), 0) == 0); },
-         abi >= 6 ? EPERM : 0},
+         abi >= 6 ? EPERM : 0, abi >= 6 ? EPERM : 0},
+        {"bind a TCP port",
+         [] {
+             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             const sockaddr_in any = loopback(0);
+             return refusal(::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0);
+         },
+         EPERM, abi >= 4 ? EACCES : 0},
     };
-    for (const Case& each : cases) {
+    for (const Layered& each : cases) {
         EXPECT_EQ(inChild(each.step), 0) << each.what << ", unrestricted";
         EXPECT_EQ(restricted(each.step), each.refusal) << each.what;
+        EXPECT_EQ(underLandlockAlone(each.step), each.landlockRefusal)
+            << each.what << ", under Landlock alone";
     }
-    EXPECT_EQ(
-        restricted([] {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const sockaddr_in any = loopback(0);
-            return refusal(::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0);
-        }),
-        abi >= 4 ? EACCES : 0)
-        << "bind a TCP port";
 }
 
 TEST_F(SandboxTest, RunsUnrestrictedWhereTheKernelHasNoLandlock) {
     const int result = inChild([&] {
         testing_support::hideLandlock();
-        if (platform::enterSandbox(access()) != Confinement::unavailable) return 254;
+        if (platform::enterSandbox(access()).fileAccess != Restriction::unavailable) return 254;
         return openRefusal(path("outside/secret"), O_RDONLY);
     });
     EXPECT_EQ(result, 0);
 }
 
+void present() {}
+
+void hideKernelSandbox() {
+    testing_support::hideLandlock();
+    testing_support::hideSystemCallFilters();
+}
+
 // Both programs as a host runs them: sandboxed, they draw exactly what they draw where the kernel
-// has no Landlock (text included, so fonts load), say nothing, and leave the package as it was.
+// has neither Landlock nor seccomp (text included, so fonts load), say nothing, and leave the
+// package as it was.
 TEST(SandboxedProgramsTest, DrawAsWithoutASandboxAndLeaveThePackageAsItWas) {
     if (landlockAbi() < 1) GTEST_SKIP() << "this kernel has no Landlock";
     const testing_support::TemporaryDirectory packages;
@@ -327,24 +365,94 @@ TEST(SandboxedProgramsTest, DrawAsWithoutASandboxAndLeaveThePackageAsItWas) {
         for (const std::string& package : packagePaths) {
             SCOPED_TRACE(std::string(program.path) + " " + package);
             std::string drawn[2];
-            for (const Landlock landlock : {Landlock::present, Landlock::hidden}) {
+            for (const bool sandboxed : {true, false}) {
                 const testing_support::TemporaryDirectory outputs;
                 const std::filesystem::path output = outputs.path() / "out.png";
                 std::vector<std::string> arguments = program.options;
                 arguments.insert(arguments.end(), {package, output.string()});
-                const testing_support::ProgramRun run =
-                    testing_support::runProgram(program.path, arguments, landlock);
+                const testing_support::ProgramRun run = testing_support::runProgram(
+                    program.path, arguments, sandboxed ? present : hideKernelSandbox);
                 EXPECT_EQ(run.status, 0);
                 EXPECT_EQ(run.output, "");
                 EXPECT_EQ(treeOf(outputs.path()).size(), 2u)
                     << "the output directory holds more than the output";
-                drawn[landlock == Landlock::present ? 0 : 1] = contentsOf(output);
+                drawn[sandboxed ? 0 : 1] = contentsOf(output);
             }
             EXPECT_FALSE(drawn[0].empty());
             EXPECT_TRUE(drawn[0] == drawn[1]) << "the sandbox changed what was drawn";
         }
     }
     EXPECT_EQ(treeOf(packages.path()), before);
+}
+
+// kestrin-info as a user runs it: sandboxed, it prints what it prints where the kernel has neither
+// Landlock nor seccomp, a GIF cover included (decoded by an image loader module that gdk-pixbuf
+// loads once the filter is in place), and says nothing more.
+TEST(SandboxedProgramsTest, KestrinInfoPrintsAsWithoutASandbox) {
+    if (landlockAbi() < 1) GTEST_SKIP() << "this kernel has no Landlock";
+    const testing_support::TemporaryDirectory packages;
+    testing_support::BookPackageBuilder gifCover;
+    gifCover.name = "Gif.kbook";
+    gifCover.cover = contentsOf(KESTRIN_TEST_DATA "/images/image-gif/samples/sample_1.gif");
+    testing_support::BookPackageBuilder drawnCover;
+    drawnCover.name = "Drawn.kbook";
+    drawnCover.cover = std::nullopt;
+    struct Command {
+        std::vector<std::string> arguments;
+        const char* expected;  // a part of what it prints
+    };
+    const Command commands[] = {
+        {{gifCover.write(packages).string()}, R"("cover":{"width":)"},
+        {{"--why", drawnCover.write(packages).string()}, "cover: "},
+    };
+    const std::map<std::string, std::string> before = treeOf(packages.path());
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.arguments.back());
+        const testing_support::ProgramRun sandboxed =
+            testing_support::runProgram(KESTRIN_INFO_PROGRAM, command.arguments);
+        const testing_support::ProgramRun unrestricted =
+            testing_support::runProgram(KESTRIN_INFO_PROGRAM, command.arguments, hideKernelSandbox);
+        EXPECT_EQ(sandboxed.status, 0);
+        EXPECT_NE(sandboxed.output.find(command.expected), std::string::npos) << sandboxed.output;
+        EXPECT_EQ(sandboxed.output, unrestricted.output);
+    }
+    EXPECT_EQ(treeOf(packages.path()), before);
+}
+
+// Each program enters the whole sandbox before it reads the package: where the kernel has Landlock
+// and seccomp but refuses either restriction, it reads nothing, writes nothing and fails.
+TEST(SandboxedProgramsTest, EveryProgramRefusesToRunLessConfined) {
+    if (landlockAbi() < 1) GTEST_SKIP() << "this kernel has no Landlock";
+    const testing_support::TemporaryDirectory packages;
+    const std::string package = testing_support::BookPackageBuilder().write(packages).string();
+    const testing_support::TemporaryDirectory outputs;
+    const std::string output = (outputs.path() / "out.png").string();
+
+    struct Refusal {
+        const char* what;
+        std::function<void()> prepare;
+    };
+    const Refusal refusals[] = {
+        {"landlock_restrict_self",
+         [] { testing_support::refuseSystemCall(SYS_landlock_restrict_self, EPERM); }},
+        {"seccomp", [] { testing_support::refuseSystemCall(SYS_seccomp, ENOMEM); }},
+    };
+    const std::vector<std::string> commands[] = {
+        {KESTRIN_THUMBNAIL_PROGRAM, package, output},
+        {KESTRIN_PREVIEW_PROGRAM, package, output},
+        {KESTRIN_INFO_PROGRAM, package},
+    };
+    for (const Refusal& refusal : refusals) {
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(command.front() + " where the kernel refuses " + refusal.what);
+            const testing_support::ProgramRun run = testing_support::runProgram(
+                command.front(), {command.begin() + 1, command.end()}, refusal.prepare);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.output.find(refusal.what), std::string::npos) << run.output;
+            EXPECT_EQ(run.output.find("title"), std::string::npos) << run.output;
+            EXPECT_TRUE(std::filesystem::is_empty(outputs.path()));
+        }
+    }
 }
 
 }  // namespace

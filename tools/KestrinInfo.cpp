@@ -1,6 +1,7 @@
 // kestrin-info [--why] INPUT: prints what the extensions read from a book package, as one JSON
 // object; with --why, also why each field that took its default did so.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -12,6 +13,8 @@
 #include "platform/hosting/CommandLine.h"
 #include "platform/hosting/ExtensionPoint.h"
 #include "platform/json/JsonWriter.h"
+#include "platform/localization/Bundle.h"
+#include "platform/sandbox/Sandbox.h"
 
 namespace {
 
@@ -108,6 +111,10 @@ int main(int argc, char** argv) {
         return platform::reportUsageError(programName, error.what(), usage);
     }
     try {
+        // Restricted like the extensions before the first byte of the package is read; it writes
+        // only to its standard output.
+        platform::enterSandbox(
+            platform::SandboxAccess::forRequest(*url, platform::Bundle::mainResourceURL()));
         ReasonList reasons;
         const model::BookPreview book =
             why ? model::BookPreview::read(*url, reasons) : model::BookPreview::read(*url);

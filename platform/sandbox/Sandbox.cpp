@@ -126,23 +126,11 @@ std::vector<FileUrl> userFontLocations() {
             FileUrl::fromPath(cacheHome + "/fontconfig")};
 }
 
-}  // namespace
-
-SandboxAccess SandboxAccess::forRequest(const FileUrl& document, const FileUrl& resources) {
-    SandboxAccess access{{document, resources}};
-    for (const char* path : systemData) access.readable.push_back(FileUrl::fromPath(path));
-    for (FileUrl& location : userFontLocations()) access.readable.push_back(std::move(location));
-    return access;
-}
-
-Confinement enterSandbox(const SandboxAccess& access) {
+Restriction restrictFileAccess(const SandboxAccess& access) {
     const long abi =
         ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
     // Not built into the kernel, switched off at boot, or hidden by a system call filter.
-    if (abi < 1) return Confinement::unavailable;
-    // Required of an unprivileged process before it restricts itself; it also keeps any program
-    // started later from gaining rights through set-user-ID bits.
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) failed("prctl(PR_SET_NO_NEW_PRIVS)");
+    if (abi < 1) return Restriction::unavailable;
 
     const Ruleset ruleset = rulesetFor(abi);
     const FileDescriptor rulesetFd(static_cast<int>(
@@ -154,7 +142,24 @@ Confinement enterSandbox(const SandboxAccess& access) {
     if (::syscall(SYS_landlock_restrict_self, rulesetFd.get(), 0) != 0) {
         failed("landlock_restrict_self");
     }
-    return Confinement::restricted;
+    return Restriction::enforced;
+}
+
+}  // namespace
+
+SandboxAccess SandboxAccess::forRequest(const FileUrl& document, const FileUrl& resources) {
+    SandboxAccess access{{document, resources}};
+    for (const char* path : systemData) access.readable.push_back(FileUrl::fromPath(path));
+    for (FileUrl& location : userFontLocations()) access.readable.push_back(std::move(location));
+    return access;
+}
+
+Confinement enterSandbox(const SandboxAccess& access) {
+    // Required of an unprivileged process before it restricts itself; it also keeps any program
+    // started later from gaining rights through set-user-ID bits.
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) failed("prctl(PR_SET_NO_NEW_PRIVS)");
+    const Restriction fileAccess = restrictFileAccess(access);
+    return {fileAccess, filterSystemCalls()};
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 
 namespace testing_support {
@@ -25,6 +26,14 @@ int exitStatus(pid_t child) {
         if (errno != EINTR) return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void installFilter(std::span<sock_filter> filter) {
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        throw std::runtime_error("cannot install the system call filter");
+    }
 }
 
 }  // namespace
@@ -53,16 +62,37 @@ void hideSystemCalls(long first, long last) {
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-        throw std::runtime_error("cannot install the system call filter");
-    }
+    installFilter(filter);
 }
 
 void hideLandlock() {
     // Landlock's system calls have the same numbers on every architecture that has them.
     hideSystemCalls(SYS_landlock_create_ruleset, SYS_landlock_restrict_self);
+}
+
+void hideSystemCallFilters() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_seccomp, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_prctl, 0, 4),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PR_GET_SECCOMP, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PR_SET_SECCOMP, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    installFilter(filter);
+}
+
+void refuseSystemCall(long call, int error) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(error)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    installFilter(filter);
 }
 
 void obeyPermissionBits() {
@@ -170,12 +200,24 @@ HeldRun runProgramHoldingItsChild(const std::filesystem::path& program,
 ProgramRun runProgram(const std::filesystem::path& program,
                       const std::vector<std::string>& arguments, Landlock landlock,
                       const std::filesystem::path& workingDirectory) {
+    return runProgram(program, arguments, [&] {
+        if (landlock == Landlock::hidden) hideLandlock();
+        if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) ::_exit(127);
+    });
+}
+
+ProgramRun runProgram(const std::filesystem::path& program,
+                      const std::vector<std::string>& arguments,
+                      const std::function<void()>& prepare) {
     int outputEnd = -1;
     const pid_t child = startProgram(
         program, arguments,
         [&] {
-            if (landlock == Landlock::hidden) hideLandlock();
-            if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) ::_exit(127);
+            try {
+                prepare();
+            } catch (...) {
+                ::_exit(126);
+            }
         },
         outputEnd);
     ProgramRun run;

@@ -20,6 +20,13 @@ int inChild(const std::function<int()>& body);
 void hideSystemCalls(long first, long last);
 // The same for Landlock's system calls.
 void hideLandlock();
+// From now on this process, and every program it starts, sees a kernel without seccomp: asking
+// for the mode or setting a filter fails with EINVAL, the seccomp call with ENOSYS. Only for a
+// child.
+void hideSystemCallFilters();
+// From now on `call` fails with `error` in this process and every program it starts. Only for a
+// child.
+void refuseSystemCall(long call, int error);
 
 // From now on this process reads, lists and searches only where permission bits allow, even as
 // root (it gives up the capabilities that override them). Only for a child.
@@ -37,6 +44,11 @@ ProgramRun runProgram(const std::filesystem::path& program,
                       const std::vector<std::string>& arguments,
                       Landlock landlock = Landlock::present,
                       const std::filesystem::path& workingDirectory = {});
+// Runs `program` after `prepare` has changed the kernel that its process sees (hideLandlock,
+// hideSystemCallFilters, refuseSystemCall).
+ProgramRun runProgram(const std::filesystem::path& program,
+                      const std::vector<std::string>& arguments,
+                      const std::function<void()>& prepare);
 
 // A run in which the first process that the program starts was held: stopped before it ran any
 // code of its own, and kept stopped until it was killed.

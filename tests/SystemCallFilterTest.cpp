@@ -1,0 +1,312 @@
+// What the system call filter refuses and what it leaves. Every filtered case runs in a forked
+// child, so the test runner itself stays unfiltered.
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/io_uring.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/personality.h>
+#include <sys/ptrace.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sandbox/SystemCallFilter.h"
+#include "support/ChildProcess.h"
+#include "support/TemporaryDirectory.h"
+
+namespace {
+
+using platform::Restriction;
+using testing_support::inChild;
+
+// 0 when the call succeeded, else the error it set.
+int refusal(bool succeeded) { return succeeded ? 0 : errno; }
+
+// Runs `step` in a child whose system calls are filtered; `prepare` runs before the filter, as
+// what a program holds from before it entered the sandbox.
+int filtered(
+    const std::function<int()>& step, const std::function<void()>& prepare = [] {}) {
+    return inChild([&] {
+        prepare();
+        if (platform::filterSystemCalls() != Restriction::enforced) return 254;
+        return step();
+    });
+}
+
+class Socket {
+  public:
+    Socket(int domain, int type) : fd_(::socket(domain, type | SOCK_CLOEXEC, 0)) {}
+    ~Socket() { ::close(fd_); }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+int socketRefusal(int domain, int type) {
+    const int fd = ::socket(domain, type | SOCK_CLOEXEC, 0);
+    const int result = refusal(fd >= 0);
+    if (fd >= 0) ::close(fd);
+    return result;
+}
+
+int socketPairRefusal() {
+    int ends[2];
+    const int result = refusal(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0);
+    if (result == 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
+    return result;
+}
+
+int startRefusal() {
+    ::execl("/bin/true", "true", nullptr);
+    return errno;
+}
+
+int ioUringRefusal() {
+    io_uring_params parameters{};
+    const long fd = ::syscall(SYS_io_uring_setup, 1, &parameters);
+    const int result = refusal(fd >= 0);
+    if (fd >= 0) ::close(static_cast<int>(fd));
+    return result;
+}
+
+template <typename Address>
+int connectRefusal(int fd, const Address& address) {
+    return refusal(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+}
+
+template <typename Address>
+int sendRefusal(int fd, const Address& address) {
+    return refusal(
+        ::sendto(fd, "x", 1, 0, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 1);
+}
+
+struct Case {
+    const char* what;
+    std::function<int()> step;
+    int refusal;  // the error expected under the filter, 0 when the step is allowed
+};
+
+void expectUnfilteredAndFiltered(const std::vector<Case>& cases) {
+    for (const Case& each : cases) {
+        EXPECT_EQ(inChild(each.step), 0) << each.what << ", unfiltered";
+        EXPECT_EQ(filtered(each.step), each.refusal) << each.what;
+    }
+}
+
+class SystemCallFilterTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (inChild([] {
+                return platform::filterSystemCalls() == Restriction::enforced ? 0 : 1;
+            }) != 0) {
+            GTEST_SKIP() << "this kernel has no seccomp";
+        }
+    }
+
+    testing_support::TemporaryDirectory directory_;
+};
+
+TEST_F(SystemCallFilterTest, MakesNoSocketAndStartsNoProgram) {
+    expectUnfilteredAndFiltered({
+        {"make a local stream socket", [] { return socketRefusal(AF_UNIX, SOCK_STREAM); }, EPERM},
+        {"make a local datagram socket", [] { return socketRefusal(AF_UNIX, SOCK_DGRAM); }, EPERM},
+        {"make a TCP socket", [] { return socketRefusal(AF_INET, SOCK_STREAM); }, EPERM},
+        {"make a UDP socket", [] { return socketRefusal(AF_INET6, SOCK_DGRAM); }, EPERM},
+        {"make a netlink socket", [] { return socketRefusal(AF_NETLINK, SOCK_RAW); }, EPERM},
+        {"make a socket pair", socketPairRefusal, EPERM},
+        {"start a program", startRefusal, EPERM},
+    });
+}
+
+TEST_F(SystemCallFilterTest, UsesNoSocketMadeBefore) {
+    // A local socket with a name in the file system, and a UDP port, that the test runner holds.
+    const std::string name = (directory_.path() / "socket").string();
+    const Socket local(AF_UNIX, SOCK_STREAM);
+    sockaddr_un pathname{};
+    pathname.sun_family = AF_UNIX;
+    name.copy(pathname.sun_path, sizeof pathname.sun_path - 1);
+    ASSERT_EQ(::bind(local.fd(), reinterpret_cast<sockaddr*>(&pathname), sizeof pathname), 0);
+    ASSERT_EQ(::listen(local.fd(), 8), 0);
+
+    const Socket udp(AF_INET, SOCK_DGRAM);
+    sockaddr_in port{};
+    port.sin_family = AF_INET;
+    port.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof port;
+    ASSERT_EQ(::bind(udp.fd(), reinterpret_cast<sockaddr*>(&port), sizeof port), 0);
+    ASSERT_EQ(::getsockname(udp.fd(), reinterpret_cast<sockaddr*>(&port), &length), 0);
+
+    // The child's sockets are made before the filter, as if inherited.
+    int stream = -1;
+    int datagram = -1;
+    const auto makeSockets = [&] {
+        stream = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        datagram = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    };
+    const std::vector<Case> cases{
+        {"connect to a named local socket", [&] { return connectRefusal(stream, pathname); },
+         EPERM},
+        {"send a UDP datagram", [&] { return sendRefusal(datagram, port); }, EPERM},
+        {"bind a UDP port",
+         [&] {
+             sockaddr_in any = port;
+             any.sin_port = 0;
+             return refusal(::bind(datagram, reinterpret_cast<const sockaddr*>(&any), sizeof any) ==
+                            0);
+         },
+         EPERM},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(inChild([&] {
+                      makeSockets();
+                      return each.step();
+                  }),
+                  0)
+            << each.what << ", unfiltered";
+        EXPECT_EQ(filtered(each.step, makeSockets), each.refusal) << each.what;
+    }
+}
+
+TEST_F(SystemCallFilterTest, RefusesTheKernelInterfacesThatAttacksUse) {
+    const std::vector<Case> cases{
+        {"set up io_uring", ioUringRefusal, EPERM},
+        {"read another process's memory",
+         [] {
+             char source = 'x';
+             char target = 0;
+             const iovec local{&target, 1};
+             const iovec remote{&source, 1};
+             return refusal(::process_vm_readv(::getppid(), &local, 1, &remote, 1, 0) == 1);
+         },
+         EPERM},
+        {"make a user namespace", [] { return refusal(::unshare(CLONE_NEWUSER) == 0); }, EPERM},
+        {"make a mount namespace", [] { return refusal(::unshare(CLONE_NEWNS) == 0); }, EPERM},
+        {"start a process in a new namespace",
+         [] {
+             const long child = ::syscall(SYS_clone, CLONE_NEWUSER | SIGCHLD, 0, 0, 0, 0);
+             if (child == 0) ::_exit(0);
+             return refusal(child > 0);
+         },
+         EPERM},
+        {"clone with its flags out of sight",
+         [] { return refusal(::syscall(SYS_clone3, 0, 0) == 0); }, ENOSYS},
+        {"use BPF", [] { return refusal(::syscall(SYS_bpf, 0, nullptr, 0) == 0); }, EPERM},
+        {"handle page faults", [] { return refusal(::syscall(SYS_userfaultfd, 0) >= 0); }, EPERM},
+        {"open a performance counter",
+         [] { return refusal(::syscall(SYS_perf_event_open, nullptr, 0, -1, -1, 0) >= 0); }, EPERM},
+        {"use the key ring", [] { return refusal(::syscall(SYS_keyctl, 0, 0) >= 0); }, EPERM},
+        {"change the execution domain",
+         [] { return refusal(::personality(ADDR_NO_RANDOMIZE) != -1); }, EPERM},
+        {"type into the terminal",
+         [] {
+             const char input = 'x';
+             return refusal(::ioctl(STDIN_FILENO, TIOCSTI, &input) == 0);
+         },
+         EPERM},
+        {"trace", [] { return refusal(::ptrace(PTRACE_PEEKUSER, ::getppid(), 0, 0) != -1); },
+         platform::filterAllowsTracing ? ESRCH : EPERM},
+    };
+    for (const Case& each : cases) EXPECT_EQ(filtered(each.step), each.refusal) << each.what;
+}
+
+TEST_F(SystemCallFilterTest, ReadsFilesLoadsModulesAndStartsThreads) {
+    const std::filesystem::path file = directory_.write("book.json", "{}");
+    const std::vector<Case> cases{
+        {"read a file",
+         [&] {
+             const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+             char contents[2] = {};
+             const bool read = fd >= 0 && ::read(fd, contents, 2) == 2 && contents[0] == '{';
+             if (fd >= 0) ::close(fd);
+             return refusal(read);
+         },
+         0},
+        {"load a module",
+         [] {
+             void* module = ::dlopen(KESTRIN_LOADABLE_MODULE, RTLD_NOW | RTLD_LOCAL);
+             if (module == nullptr) return 1;
+             const auto answer =
+                 reinterpret_cast<int (*)()>(::dlsym(module, "loadableModuleAnswer"));
+             const int result = answer != nullptr && answer() == 42 ? 0 : 2;
+             ::dlclose(module);
+             return result;
+         },
+         0},
+        {"start a thread",
+         [] {
+             int answer = 0;
+             std::thread([&] { answer = 42; }).join();
+             return answer == 42 ? 0 : 1;
+         },
+         0},
+        {"write into memory of its own",
+         [] {
+             const int fd = ::memfd_create("image", MFD_CLOEXEC);
+             const bool written = fd >= 0 && ::write(fd, "png", 3) == 3;
+             if (fd >= 0) ::close(fd);
+             return refusal(written);
+         },
+         0},
+        {"start a process",
+         [] {
+             const pid_t child = ::fork();
+             if (child == 0) ::_exit(0);
+             return refusal(child > 0);
+         },
+         0},
+        {"ask for the execution domain", [] { return refusal(::personality(0xffffffff) != -1); },
+         0},
+    };
+    for (const Case& each : cases) EXPECT_EQ(filtered(each.step), each.refusal) << each.what;
+}
+
+#if defined(__x86_64__)
+// A deny-list names calls by their 64-bit numbers; the same kernel also takes the 32-bit numbering
+// (int 0x80) and the x32 one, where socket and execve have other numbers.
+TEST_F(SystemCallFilterTest, EndsAProcessThatCallsInAnotherNumbering) {
+    constexpr long socketcall32 = 102;  // socketcall in the 32-bit numbering
+    constexpr long x32Bit = 0x40000000;
+    const auto call32 = [&] {
+        long result = socketcall32;
+        asm volatile("int $0x80" : "+a"(result) : "b"(1), "c"(0) : "memory");
+        return result == -EFAULT ? 0 : 1;  // SYS_SOCKET with no arguments to read
+    };
+    const auto callX32 = [&] {
+        return refusal(::syscall(x32Bit | SYS_socket, AF_UNIX, SOCK_STREAM, 0) >= 0);
+    };
+    for (const auto& step : {std::function<int()>(call32), std::function<int()>(callX32)}) {
+        EXPECT_EQ(filtered(step), -1) << "the process went on";
+    }
+}
+#endif
+
+TEST(SystemCallFilterWithoutSeccompTest, LeavesEverythingAllowed) {
+    const int result = inChild([] {
+        testing_support::hideSystemCallFilters();
+        if (platform::filterSystemCalls() != Restriction::unavailable) return 254;
+        return socketRefusal(AF_UNIX, SOCK_STREAM);
+    });
+    EXPECT_EQ(result, 0);
+}
+
+}  // namespace
