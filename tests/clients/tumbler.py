@@ -1,6 +1,6 @@
 """Thunar's thumbnail service, tumbler, asked for folder thumbnails as Thunar asks it: over D-Bus,
-flavour large, type inode/directory, for a book with a cover image, a book with a drawn cover and
-a plain folder.
+type inode/directory, for a book with a cover image, a book with a drawn cover and a plain folder,
+in every flavour that tumbler offers (Thunar asks for normal, large, x-large or xx-large).
 
 Usage: tumbler.py PROGRAM EXAMPLES   (on a session bus of its own: under dbus-run-session)
 
@@ -26,6 +26,8 @@ import books  # noqa: E402
 SERVICE = "org.freedesktop.thumbnails.Thumbnailer1"
 OBJECT = "/org/freedesktop/thumbnails/Thumbnailer1"
 FOLDER_TYPE = "inode/directory"
+# The flavours that a file manager may ask for, and their sizes.
+FLAVOURS = {"normal": 128, "large": 256, "x-large": 512, "xx-large": 1024}
 WAIT_SECONDS = 60
 
 program, examples = sys.argv[1], sys.argv[2]
@@ -59,17 +61,17 @@ def pixels(pixbuf):
             pixbuf.get_rowstride(), pixbuf.read_pixel_bytes().get_data())
 
 
-def drawn_directly(path, scratch):
-    """The program's own 256-pixel thumbnail, run from the command line."""
-    output = os.path.join(scratch, os.path.basename(path) + ".png")
-    subprocess.run([program, "-s", "256", path, output], check=True)
+def drawn_directly(path, size, scratch):
+    """The program's own thumbnail, run from the command line."""
+    output = os.path.join(scratch, f"{os.path.basename(path)}-{size}.png")
+    subprocess.run([program, "-s", str(size), path, output], check=True)
     return GdkPixbuf.Pixbuf.new_from_file(output)
 
 
-def cached_thumbnail(uri):
+def cached_thumbnail(uri, flavour):
     """Where the thumbnail of `uri` is kept, by the freedesktop thumbnail convention."""
     name = hashlib.md5(uri.encode()).hexdigest() + ".png"
-    return os.path.join(GLib.get_user_cache_dir(), "thumbnails", "large", name)
+    return os.path.join(GLib.get_user_cache_dir(), "thumbnails", flavour, name)
 
 
 def tumblerd():
@@ -79,22 +81,59 @@ def tumblerd():
     return found[0]
 
 
+def queue(bus, uris, flavour):
+    """Asks for the thumbnails of `uris` in `flavour`, as Thunar does; the request's handle."""
+    reply = bus.call_sync(
+        SERVICE, OBJECT, SERVICE, "Queue",
+        GLib.Variant("(asasssu)", (uris, [FOLDER_TYPE] * len(uris), flavour, "default", 0)),
+        GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, -1, None)
+    return reply.unpack()[0]
+
+
+def flavours(bus):
+    reply = bus.call_sync(SERVICE, OBJECT, SERVICE, "GetFlavors", None, GLib.VariantType("(as)"),
+                          Gio.DBusCallFlags.NONE, -1, None)
+    return [flavour for flavour in FLAVOURS if flavour in reply.unpack()[0]]
+
+
+def check_answers(flavour, answers, shelf, uris, scratch):
+    """Each book's cover is the one the program draws, kept where the convention says; the plain
+    folder gets an Error and no thumbnail."""
+    failed = {uri: message for _, uris_, _, message in answers["Error"] for uri in uris_}
+    ready = [uri for _, uris_ in answers["Ready"] for uri in uris_]
+    for name in ("Lighthouse.kbook", "Draft.kbook"):
+        uri = uris[name]
+        if not check(uri in ready,
+                     f"{name} ({flavour}): not ready: {failed.get(uri, 'no answer')}"):
+            continue
+        thumbnail = GdkPixbuf.Pixbuf.new_from_file(cached_thumbnail(uri, flavour))
+        direct = drawn_directly(shelf[name], FLAVOURS[flavour], scratch)
+        check(pixels(thumbnail) == pixels(direct),
+              f"{name} ({flavour}): not the cover that the program draws from the command line")
+        # Freshness is judged by the package folder's own time (tumbler writes it to the
+        # microsecond).
+        dated = float(thumbnail.get_option("tEXt::Thumb::MTime") or "nan")
+        check(abs(dated - os.stat(shelf[name]).st_mtime) < 1e-3,
+              f"{name} ({flavour}): the thumbnail is not dated by the package folder's time")
+    check(uris["plain"] in failed, f"plain folder ({flavour}): no Error signal")
+    check(uris["plain"] not in ready, f"plain folder ({flavour}): a Ready signal")
+    check(not os.path.exists(cached_thumbnail(uris["plain"], flavour)),
+          f"plain folder ({flavour}): a thumbnail")
+
+
 with tempfile.TemporaryDirectory() as scratch:
     shelf = books.make(examples, tempfile.mkdtemp(dir=scratch))
     uris = {name: Gio.File.new_for_path(path).get_uri() for name, path in shelf.items()}
-    asked = ["Lighthouse.kbook", "Draft.kbook", "plain"]
+    asked = [uris[name] for name in ("Lighthouse.kbook", "Draft.kbook", "plain")]
 
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    ready, errors, finished = [], [], []
+    # What tumbler answered, by request handle and signal.
+    answers = {}
 
     def on_signal(connection, sender, path, interface, signal, parameters):
         values = parameters.unpack()
-        if signal == "Ready":
-            ready.extend(values[1])
-        elif signal == "Error":
-            errors.append(values)
-        elif signal == "Finished":
-            finished.append(values[0])
+        answers.setdefault(values[0], {"Ready": [], "Error": [], "Finished": []})
+        answers[values[0]].setdefault(signal, []).append(values)
 
     bus.signal_subscribe(None, SERVICE, None, OBJECT, None, Gio.DBusSignalFlags.NONE, on_signal)
 
@@ -103,14 +142,13 @@ with tempfile.TemporaryDirectory() as scratch:
         if not run_until(lambda: daemon.poll() is not None or has_owner(bus), WAIT_SECONDS) \
                 or daemon.poll() is not None:
             sys.exit(f"tumbler: tumblerd did not take {SERVICE} on the bus")
-        reply = bus.call_sync(
-            SERVICE, OBJECT, SERVICE, "Queue",
-            GLib.Variant("(asasssu)", ([uris[name] for name in asked],
-                                       [FOLDER_TYPE] * len(asked), "large", "default", 0)),
-            GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, -1, None)
-        handle = reply.unpack()[0]
-        check(run_until(lambda: handle in finished, WAIT_SECONDS),
-              f"no Finished signal within {WAIT_SECONDS} s")
+        offered = flavours(bus)
+        check("large" in offered, f"tumbler offers no large flavour, only {offered}")
+        for flavour in offered:
+            handle = queue(bus, asked, flavour)
+            if check(run_until(lambda: answers.get(handle, {}).get("Finished"), WAIT_SECONDS),
+                     f"{flavour}: no Finished signal within {WAIT_SECONDS} s"):
+                check_answers(flavour, answers[handle], shelf, uris, scratch)
     finally:
         daemon.terminate()
         try:
@@ -118,23 +156,6 @@ with tempfile.TemporaryDirectory() as scratch:
         except subprocess.TimeoutExpired:
             daemon.kill()
             daemon.wait()
-
-    failed = {uri: message for _, failed_uris, _, message in errors for uri in failed_uris}
-    for name in ("Lighthouse.kbook", "Draft.kbook"):
-        uri = uris[name]
-        if not check(uri in ready, f"{name}: not ready: {failed.get(uri, 'no answer')}"):
-            continue
-        thumbnail = GdkPixbuf.Pixbuf.new_from_file(cached_thumbnail(uri))
-        check(pixels(thumbnail) == pixels(drawn_directly(shelf[name], scratch)),
-              f"{name}: not the cover that the program draws from the command line")
-        # Freshness is judged by the package folder's own time (tumbler writes it to the
-        # microsecond).
-        dated = float(thumbnail.get_option("tEXt::Thumb::MTime") or "nan")
-        check(abs(dated - os.stat(shelf[name]).st_mtime) < 1e-3,
-              f"{name}: the thumbnail is not dated by the package folder's time")
-    check(uris["plain"] in failed, "plain folder: no Error signal")
-    check(uris["plain"] not in ready, "plain folder: a Ready signal")
-    check(not os.path.exists(cached_thumbnail(uris["plain"])), "plain folder: a thumbnail")
 
 for failure in failures:
     print(f"tumbler: {failure}", file=sys.stderr)
