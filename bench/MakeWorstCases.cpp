@@ -529,6 +529,13 @@ int main(int argc, char** argv) {
     package(into, "book-title-of-64-mib",
             filledBook(R"({"metadata": {"authorName": "A. Writer", "title": ")", "Lighthouse ", "",
                        "\"}}"));
+    // Characters that take no room on a line, then a word that still shows.
+    package(into, "book-title-of-64-mib-of-zero-width-spaces",
+            filledBook(R"({"metadata": {"authorName": "A. Writer", "title": ")", "\u200B", "",
+                       "Lighthouse\"}}"));
+    package(into, "book-title-of-64-mib-of-combining-marks",
+            filledBook(R"({"metadata": {"authorName": "A. Writer", "title": "L)", "\u0301", "",
+                       " Lighthouse\"}}"));
     package(into, "book-one-long-number", filledBook(R"({"metadata": {"n": 1)", "0", "", "}}"));
 
     const fs::path fifo = package(into, "manifest-fifo", coverBook);

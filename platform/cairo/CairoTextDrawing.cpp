@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/DisplayText.h"
 #include "platform/cairo/CairoGraphicsContext.h"
 #include "platform/cairo/FontLoading.h"
 #include "platform/cairo/GlyphCoverage.h"
+#include "platform/cairo/ShowableText.h"
 
 namespace platform {
 namespace {
@@ -31,9 +33,6 @@ struct FontOptionsRelease {
 };
 struct LayoutIterRelease {
     void operator()(PangoLayoutIter* iter) const noexcept { pango_layout_iter_free(iter); }
-};
-struct GFreeRelease {
-    void operator()(char* text) const noexcept { g_free(text); }
 };
 
 // The desktop's interface font, through fontconfig; Pango falls back per character to any font
@@ -71,30 +70,6 @@ void setRendering(PangoContext* context) {
     pango_cairo_context_set_font_options(context, options.get());
 }
 
-// Pango warns about and cuts text at invalid UTF-8 (a NUL byte included); show a replacement
-// character there instead.
-std::string validUtf8(std::string_view text) {
-    if (g_utf8_validate_len(text.data(), text.size(), nullptr)) return std::string(text);
-    const std::unique_ptr<char, GFreeRelease> valid(
-        g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
-    return std::string(valid.get());
-}
-
-// The most of `text` that can show in the rectangle: as many lines as fit at the font's size, each
-// as long as glyphs of a tenth of the size make it, of characters of four bytes with three marks
-// each. Pango lays out all it is given before the first line is drawn, and for a title of 64 MiB
-// that took minutes and gigabytes.
-std::string_view showablePart(std::string_view text, const Rect& rect, double size) {
-    const double lines = std::floor(rect.height / size) + 1;
-    const double perLine = std::ceil(rect.width / (size / 10)) + 1;
-    const double bytes = lines * perLine * 16;
-    if (!(bytes < static_cast<double>(text.size()))) return text;
-    // Cut before a character, not inside one.
-    std::size_t end = static_cast<std::size_t>(bytes);
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
-}
-
 }  // namespace
 
 void CairoGraphicsContext::drawString(std::string_view text, const Rect& rect,
@@ -122,7 +97,7 @@ void CairoGraphicsContext::drawString(std::string_view text, const Rect& rect,
                                attributes.paragraphStyle.alignment() == TextAlignment::center
                                    ? PANGO_ALIGN_CENTER
                                    : PANGO_ALIGN_LEFT);
-    const std::string valid = validUtf8(showablePart(text, rect, size));
+    const std::string valid = showablePart(text, rect, size);
     pango_layout_set_text(layout.get(), valid.data(), static_cast<int>(valid.size()));
 
     setSource(attributes.foregroundColor);
@@ -147,7 +122,7 @@ int missingGlyphCount(std::string_view text, const Font& font) {
         pango_font_map_create_context(pango_cairo_font_map_get_default()));
     const std::unique_ptr<PangoLayout, GObjectRelease> layout(pango_layout_new(context.get()));
     pango_layout_set_font_description(layout.get(), fontDescription(font).get());
-    const std::string valid = validUtf8(text);
+    const std::string valid = displayText(text);
     pango_layout_set_text(layout.get(), valid.data(), static_cast<int>(valid.size()));
     return pango_layout_get_unknown_glyphs_count(layout.get());
 }
