@@ -95,7 +95,8 @@ constexpr const char* systemData[] = {
     "/usr/lib",
     "/lib",
     "/etc/ld.so.cache",
-    // Fonts and their configuration; conf.d links into /usr/share/fontconfig.
+    // Fonts and their configuration; conf.d links into /usr/share/fontconfig. The programs' own
+    // configuration, among their resources, names no other places.
     "/usr/share/fonts",
     "/usr/local/share/fonts",
     "/etc/fonts",
