@@ -168,11 +168,17 @@ TEST(ReadReasons, KestrinInfoExplainsAStaleCache) {
     std::fputs("\n", book);
     std::fclose(book);
 
-    const std::string output =
-        outputOf(std::string(KESTRIN_BINARY_DIR) + "/tools/kestrin-info --why '" + package + "'");
+    const std::string command =
+        std::string(KESTRIN_BINARY_DIR) + "/tools/kestrin-info --why '" + package + "'";
+    // Standard output is the one JSON object alone; the reasons go to standard error.
+    const std::string output = outputOf(command + " 2>/dev/null");
     EXPECT_NE(output.find("\"pages\":null"), std::string::npos) << output;
-    EXPECT_NE(output.find("\npages: bookHash does not match the book file\n"), std::string::npos)
-        << output;
+    EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
+    EXPECT_EQ(output.front(), '{') << output;
+    const std::string reasons = outputOf(command + " 2>&1 >/dev/null");
+    EXPECT_NE(reasons.find("pages: bookHash does not match the book file\n"), std::string::npos)
+        << reasons;
+    EXPECT_EQ(reasons.find('{'), std::string::npos) << reasons;
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // kestrin-info [--why] INPUT: prints what the extensions read from a book package, as one JSON
-// object; with --why, also why each field that took its default did so.
+// object; with --why, also why each field that took its default did so, on standard error.
+#include <cstddef>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include "model/BookPreview.h"
@@ -26,7 +29,7 @@ constexpr std::string_view helpText =
     "Prints the title, author, cover size, page count and page label that the Kestrin previews\n"
     "read from the book package INPUT (a directory path or a file:// URI), as one JSON object.\n"
     "\n"
-    "  --why      also print, one line each, why a field took its default\n"
+    "  --why      on standard error, say why each field that took its default did so\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -79,25 +82,26 @@ class ReasonList final : public model::ReadObserver {
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     bool why = false;
-    std::vector<std::string_view> inputs;
-    for (const std::string_view argument : arguments) {
-        if (argument == "--help") {
-            std::cout << helpText;
-            return 0;
-        }
-        if (argument == "--version") {
-            std::cout << programName << ' ' << KESTRIN_VERSION << '\n';
-            return 0;
-        }
-        if (argument == "--why") {
-            why = true;
-        } else if (argument.starts_with("-") && argument != "-") {
-            return platform::reportUsageError(programName,
-                                              "unknown option " + std::string(argument), usage);
-        } else {
-            inputs.push_back(argument);
-        }
+    const auto readOption = [&why](std::span<const std::string_view> options, std::size_t& index) {
+        if (options[index] != "--why") return false;
+        why = true;
+        return true;
+    };
+    std::variant<std::vector<std::string_view>, platform::Information> parsed;
+    try {
+        parsed = platform::readCommandLine(arguments, readOption);
+    } catch (const platform::UsageError& error) {
+        return platform::reportUsageError(programName, error.what(), usage);
     }
+    if (const auto* information = std::get_if<platform::Information>(&parsed)) {
+        if (*information == platform::Information::help) {
+            std::cout << helpText;
+        } else {
+            std::cout << programName << ' ' << KESTRIN_VERSION << '\n';
+        }
+        return platform::exitSuccess;
+    }
+    const auto& inputs = std::get<std::vector<std::string_view>>(parsed);
     if (inputs.size() != 1)
         return platform::reportUsageError(programName, "wants one INPUT", usage);
 
@@ -119,7 +123,8 @@ int main(int argc, char** argv) {
         const model::BookPreview book =
             why ? model::BookPreview::read(*url, reasons) : model::BookPreview::read(*url);
         std::cout << recordAsJson(book) << '\n';
-        for (const std::string& line : reasons.lines()) std::cout << line << '\n';
+        // On standard error, so that standard output stays one JSON object for scripts.
+        for (const std::string& line : reasons.lines()) std::cerr << line << '\n';
         return 0;
     } catch (const std::system_error& error) {
         platform::reportError(programName, input, error);

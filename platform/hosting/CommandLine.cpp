@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <vector>
 
 namespace platform {
 namespace {
@@ -48,10 +47,9 @@ Size positiveSize(std::string_view option, std::string_view text) {
             positiveNumber(option, text.substr(separator + 1))};
 }
 
-std::variant<Operands, Information> readArguments(std::span<const std::string_view> arguments,
-                                                  const OptionReader& readOption) {
+std::variant<std::vector<std::string_view>, Information> readCommandLine(
+    std::span<const std::string_view> arguments, const OptionReader& readOption) {
     std::vector<std::string_view> operands;
-    std::chrono::milliseconds limit = defaultTimeLimit;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string_view argument = arguments[index];
         if (argument == "--help") return Information::help;
@@ -62,15 +60,28 @@ std::variant<Operands, Information> readArguments(std::span<const std::string_vi
                             arguments.end());
             break;
         }
-        if (argument == "--timeout") {
-            limit = timeLimit(argument, optionValue(arguments, index));
-        } else if (argument.size() > 1 && argument.front() == '-') {
+        if (argument.size() > 1 && argument.front() == '-') {
             if (!readOption(arguments, index))
                 throw UsageError("unknown option " + std::string(argument));
         } else {
             operands.push_back(argument);
         }
     }
+    return operands;
+}
+
+std::variant<Operands, Information> readArguments(std::span<const std::string_view> arguments,
+                                                  const OptionReader& readOption) {
+    std::chrono::milliseconds limit = defaultTimeLimit;
+    const auto readProgramOption = [&](std::span<const std::string_view> options,
+                                       std::size_t& index) {
+        if (options[index] != "--timeout") return readOption(options, index);
+        limit = timeLimit(options[index], optionValue(options, index));
+        return true;
+    };
+    auto parsed = readCommandLine(arguments, readProgramOption);
+    if (const auto* information = std::get_if<Information>(&parsed)) return *information;
+    const auto& operands = std::get<std::vector<std::string_view>>(parsed);
     if (operands.size() != 2) throw UsageError("wants an INPUT and an OUTPUT");
     if (operands[0].empty() || operands[1].empty())
         throw UsageError("INPUT and OUTPUT must not be empty");

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/base/FileUrl.h"
 #include "platform/drawing/Geometry.h"
@@ -44,8 +45,14 @@ struct Operands {
 using OptionReader =
     std::function<bool(std::span<const std::string_view> arguments, std::size_t& index)>;
 
-// Reads a command line: --help, --version, --timeout SECONDS, the options that `readOption`
-// knows, "--", and exactly two operands, neither empty, INPUT a path or a local file:// URI.
+// Reads a command line: --help and --version, the options that `readOption` knows, and "--",
+// after which every argument is an operand. Answers the operands in order.
+std::variant<std::vector<std::string_view>, Information> readCommandLine(
+    std::span<const std::string_view> arguments, const OptionReader& readOption);
+
+// Reads an extension program's command line: readCommandLine with --timeout SECONDS besides the
+// options that `readOption` knows, and exactly two operands, neither empty, INPUT a path or a
+// local file:// URI.
 std::variant<Operands, Information> readArguments(std::span<const std::string_view> arguments,
                                                   const OptionReader& readOption);
 
