@@ -27,7 +27,8 @@ constexpr std::string_view sentences[] = {
 
 std::string paragraph(std::size_t seed) {
     std::string text;
-    for (std::size_t i = 0; i < 12; ++i) text += sentences[(seed * 7 + i * 3) % std::size(sentences)];
+    for (std::size_t i = 0; i < 12; ++i)
+        text += sentences[(seed * 7 + i * 3) % std::size(sentences)];
     return text;
 }
 
@@ -37,14 +38,16 @@ void writeFile(const fs::path& path, const std::string& contents) {
 }
 
 std::string bookText(std::size_t limit) {
-    std::string book = "{\n  \"metadata\": {\"title\": \"The Long Archive\", \"authorName\": \"Ása Þórsdóttir\", "
-                       "\"coverImageAssetId\": \"asset-0500\", \"language\": \"is\"},\n  \"assets\": [\n";
+    std::string book =
+        "{\n  \"metadata\": {\"title\": \"The Long Archive\", \"authorName\": \"Ása Þórsdóttir\", "
+        "\"coverImageAssetId\": \"asset-0500\", \"language\": \"is\"},\n  \"assets\": [\n";
     for (int i = 0; i < 1000; ++i) {
         char entry[160];
-        std::snprintf(entry, sizeof entry,
-                      "    {\"id\": \"asset-%04d\", \"filename\": \"images/cover.jpg\", \"kind\": \"image\", "
-                      "\"width\": %d, \"height\": %d}%s\n",
-                      i, 600 + i, 900 + i, i == 999 ? "" : ",");
+        std::snprintf(
+            entry, sizeof entry,
+            "    {\"id\": \"asset-%04d\", \"filename\": \"images/cover.jpg\", \"kind\": \"image\", "
+            "\"width\": %d, \"height\": %d}%s\n",
+            i, 600 + i, 900 + i, i == 999 ? "" : ",");
         book += entry;
     }
     book += "  ],\n  \"chapters\": [\n";
@@ -52,7 +55,8 @@ std::string bookText(std::size_t limit) {
     for (std::size_t chapter = 0;; ++chapter) {
         std::string next = (chapter == 0 ? "" : ",\n") + std::string("    {\"title\": \"Chapter ") +
                            std::to_string(chapter + 1) + "\", \"paragraphs\": [";
-        for (std::size_t p = 0; p < 40; ++p) next += (p == 0 ? "\"" : ", \"") + paragraph(chapter + p) + "\"";
+        for (std::size_t p = 0; p < 40; ++p)
+            next += (p == 0 ? "\"" : ", \"") + paragraph(chapter + p) + "\"";
         next += "]}";
         if (book.size() + next.size() + closing.size() > limit) break;
         book += next;
@@ -63,8 +67,10 @@ std::string bookText(std::size_t limit) {
 std::string stylesText(std::size_t size) {
     std::string styles;
     for (std::size_t rule = 0; styles.size() < size; ++rule) {
-        styles += ".style-" + std::to_string(rule) + " { font-family: \"Libertinus Serif\"; font-size: " +
-                  std::to_string(9 + rule % 5) + "pt; margin: 0 0 " + std::to_string(rule % 7) + "pt 0; }\n";
+        styles +=
+            ".style-" + std::to_string(rule) +
+            " { font-family: \"Libertinus Serif\"; font-size: " + std::to_string(9 + rule % 5) +
+            "pt; margin: 0 0 " + std::to_string(rule % 7) + "pt 0; }\n";
     }
     styles.resize(size);
     return styles;
@@ -83,17 +89,20 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path package = argv[1];
-    writeFile(package / "manifest.json",
-              R"({"version": "1", "bookFile": "content/book.json", "stylesFile": "styles/book.css", "assetsDir": "assets"})");
+    writeFile(
+        package / "manifest.json",
+        R"({"version": "1", "bookFile": "content/book.json", "stylesFile": "styles/book.css", "assetsDir": "assets"})");
     writeFile(package / "content/book.json", bookText(model::limits::bookFile));
     writeFile(package / "styles/book.css", stylesText(model::limits::stylesFile));
     if (argc == 3) {
         fs::create_directories(package / "assets/images");
-        fs::copy_file(argv[2], package / "assets/images/cover.jpg", fs::copy_options::overwrite_existing);
+        fs::copy_file(argv[2], package / "assets/images/cover.jpg",
+                      fs::copy_options::overwrite_existing);
     }
     writeFile(package / ".kestrin-preview.json",
-              "{\"version\": 1, \"source\": {\"bookHash\": \"" + digestOf(package / "content/book.json") +
-                  "\", \"stylesHash\": \"" + digestOf(package / "styles/book.css") + "\"}, \"pageCount\": 48213}");
+              "{\"version\": 1, \"source\": {\"bookHash\": \"" +
+                  digestOf(package / "content/book.json") + "\", \"stylesHash\": \"" +
+                  digestOf(package / "styles/book.css") + "\"}, \"pageCount\": 48213}");
     std::cout << package.string() << '\n';
     return 0;
 }

@@ -24,10 +24,13 @@ class NumberFormatter;
 namespace model {
 
 class BookPreview {
-public:
+  public:
     BookPreview(std::string title, std::string author, std::optional<platform::Image> cover,
                 std::optional<std::int64_t> pages)
-        : title_(std::move(title)), author_(std::move(author)), cover_(std::move(cover)), pages_(pages) {}
+        : title_(std::move(title)),
+          author_(std::move(author)),
+          cover_(std::move(cover)),
+          pages_(pages) {}
 
     // Reads the book package at `url`. Throws the file error that a request reports: corrupt
     // file for a malformed package, or the error of a failed read or parse, unchanged.
@@ -63,7 +66,7 @@ public:
     // the current graphics context.
     void drawCover(const platform::Rect& in) const;
 
-private:
+  private:
     std::string title_;
     std::string author_;
     std::optional<platform::Image> cover_;

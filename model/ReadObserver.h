@@ -9,7 +9,7 @@ namespace model {
 enum class RecordField { title, author, cover, pages };
 
 class ReadObserver {
-public:
+  public:
     virtual ~ReadObserver() = default;
     virtual void fieldDefaulted(RecordField field, std::string_view reason) = 0;
 };

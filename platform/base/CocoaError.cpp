@@ -6,17 +6,23 @@ namespace platform {
 namespace {
 
 class CocoaErrorDomain final : public std::error_category {
-public:
+  public:
     const char* name() const noexcept override { return "NSCocoaErrorDomain"; }
 
     std::string message(int code) const override {
         switch (static_cast<CocoaError>(code)) {
-            case CocoaError::fileReadUnknown: return "The file could not be read.";
-            case CocoaError::fileReadNoPermission: return "You do not have permission to read the file.";
-            case CocoaError::fileReadCorruptFile: return "The file is corrupt.";
-            case CocoaError::fileReadNoSuchFile: return "The file does not exist.";
-            case CocoaError::fileReadTooLarge: return "The file is too large.";
-            case CocoaError::propertyListReadCorrupt: return "The data is not valid JSON.";
+            case CocoaError::fileReadUnknown:
+                return "The file could not be read.";
+            case CocoaError::fileReadNoPermission:
+                return "You do not have permission to read the file.";
+            case CocoaError::fileReadCorruptFile:
+                return "The file is corrupt.";
+            case CocoaError::fileReadNoSuchFile:
+                return "The file does not exist.";
+            case CocoaError::fileReadTooLarge:
+                return "The file is too large.";
+            case CocoaError::propertyListReadCorrupt:
+                return "The data is not valid JSON.";
         }
         return "Unknown error.";
     }
@@ -42,11 +48,15 @@ void throwCocoaError(CocoaError code, const std::string& detail) {
 CocoaError cocoaErrorFromErrno(int errorNumber) noexcept {
     switch (errorNumber) {
         case ENOENT:
-        case ENOTDIR: return CocoaError::fileReadNoSuchFile;
+        case ENOTDIR:
+            return CocoaError::fileReadNoSuchFile;
         case EACCES:
-        case EPERM: return CocoaError::fileReadNoPermission;
-        case EFBIG: return CocoaError::fileReadTooLarge;
-        default: return CocoaError::fileReadUnknown;
+        case EPERM:
+            return CocoaError::fileReadNoPermission;
+        case EFBIG:
+            return CocoaError::fileReadTooLarge;
+        default:
+            return CocoaError::fileReadUnknown;
     }
 }
 

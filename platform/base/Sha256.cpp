@@ -13,7 +13,8 @@ std::array<std::uint8_t, 32> sha256(std::span<const std::byte> bytes) {
     // Only the built-in digest is used: reading the system's OpenSSL configuration would cost
     // start-up time and let a setting outside the program change what is loaded.
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) !=
+            1 ||
         length != digest.size()) {
         throw std::runtime_error("SHA-256 is not available");
     }

@@ -10,7 +10,7 @@
 namespace platform::json {
 
 class ObjectWriter {
-public:
+  public:
     ObjectWriter();
     ~ObjectWriter();
     ObjectWriter(const ObjectWriter&) = delete;
@@ -27,7 +27,7 @@ public:
     // The finished text; closes the outer object.
     std::string finish();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

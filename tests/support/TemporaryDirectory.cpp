@@ -24,7 +24,8 @@ TemporaryDirectory::~TemporaryDirectory() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-std::filesystem::path TemporaryDirectory::write(std::string_view relative, std::string_view contents) const {
+std::filesystem::path TemporaryDirectory::write(std::string_view relative,
+                                                std::string_view contents) const {
     const std::filesystem::path file = path_ / relative;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);

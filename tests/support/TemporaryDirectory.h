@@ -7,7 +7,7 @@
 namespace testing_support {
 
 class TemporaryDirectory {
-public:
+  public:
     TemporaryDirectory();
     ~TemporaryDirectory();
     TemporaryDirectory(const TemporaryDirectory&) = delete;
@@ -17,7 +17,7 @@ public:
     // Writes a file below the directory, creating its parent directories.
     std::filesystem::path write(std::string_view relative, std::string_view contents) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -1,0 +1,37 @@
+#!/bin/sh
+# Fails when a third-party library's header is included outside the folders whose library links
+# that library (platform/README.md), and names the places.
+# Usage: scripts/check-library-includes.sh [SOURCE_ROOT]
+set -eu
+root=${1:-$(dirname "$0")/..}
+cd "$root"
+files=$(scripts/source-files.sh .)
+status=0
+
+# allow LIBRARY HEADERS FOLDERS: HEADERS is an extended regular expression for what follows
+# "#include <"; FOLDERS are the only ones that may include them.
+allow() {
+    library=$1 headers=$2 folders=$3
+    matches=$(echo "$files" | xargs grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*<($headers)" |
+        awk -F: -v folders="$folders" '{
+            n = split(folders, allowed, " ")
+            for (i = 1; i <= n; i++) if (index($1, allowed[i] "/") == 1) next
+            print
+        }' || true)
+    [ -z "$matches" ] && return 0
+    echo "$matches" | sed "s|\$|   ($library: only in $folders)|"
+    status=1
+}
+
+allow Cairo 'cairo\.h|cairo-[a-z]+\.h|cairo/' 'platform/cairo platform/images'
+allow Pango 'pango/' 'platform/cairo'
+allow fontconfig 'fontconfig/' 'platform/cairo'
+allow GLib 'glib\.h|glib/|glib-object\.h|gobject/|gio/' 'platform/base platform/cairo platform/images'
+allow gdk-pixbuf 'gdk-pixbuf/' 'platform/images'
+allow libpng 'png\.h|pngconf\.h' 'platform/images platform/cairo'
+allow ICU 'unicode/' 'platform/base platform/localization'
+allow OpenSSL 'openssl/' 'platform/base'
+allow RapidJSON 'rapidjson/' 'platform/json'
+allow simdjson 'simdjson\.h|simdjson/' 'platform/json'
+allow libseccomp 'seccomp\.h' 'platform/sandbox'
+exit $status
