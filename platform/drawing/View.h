@@ -24,6 +24,7 @@ class View {
 
     // Marks the view (or clears the mark) for drawing on the host's next pass.
     void setNeedsDisplay(bool needsDisplay) noexcept { needsDisplay_ = needsDisplay; }
+    // Only the tests read the mark; it stays as the other half of the view interface's setter.
     bool needsDisplay() const noexcept { return needsDisplay_; }
 
     // Draws the whole view into the current graphics context and clears the mark.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "platform/images/BoxFilter.h"
 #include "platform/images/ImageDecoders.h"
@@ -28,30 +29,36 @@ using Loader = std::unique_ptr<GdkPixbufLoader, LoaderRelease>;
 // Loaders also log what they find wrong with a file, and the WebP loader, given a damaged
 // animation, fails assertions on its own null results as well. A damaged file is only no image, so
 // such messages are dropped while a loader runs; its result says all there is to say.
+// Per thread: the handlers are installed once per process, the first time a loader runs, and stay;
+// they drop the messages of a thread while it runs a loader and pass every other message on to
+// GLib's default handler, so that other threads and other code keep their messages.
 class QuietLoaderLog {
   public:
-    QuietLoaderLog() {
-        for (std::size_t i = 0; i < domains.size(); ++i) {
-            handlers_[i] = g_log_set_handler(domains[i], levels, drop, nullptr);
-        }
+    QuietLoaderLog() : wasQuiet_(std::exchange(quiet, true)) {
+        static const bool installed = [] {
+            for (const gchar* domain : domains) g_log_set_handler(domain, levels, pass, nullptr);
+            return true;
+        }();
+        (void)installed;
     }
     QuietLoaderLog(const QuietLoaderLog&) = delete;
     QuietLoaderLog& operator=(const QuietLoaderLog&) = delete;
-    ~QuietLoaderLog() {
-        for (std::size_t i = 0; i < domains.size(); ++i) {
-            g_log_remove_handler(domains[i], handlers_[i]);
-        }
-    }
+    ~QuietLoaderLog() { quiet = wasQuiet_; }
 
   private:
-    static void drop(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+    static void pass(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                     gpointer data) {
+        if (!quiet) g_log_default_handler(domain, level, message, data);
+    }
 
     // Loader modules log without a domain; gdk-pixbuf and GObject check their arguments.
     static constexpr std::array<const gchar*, 3> domains{nullptr, "GdkPixbuf", "GLib-GObject"};
     static constexpr auto levels = static_cast<GLogLevelFlags>(
         G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
-    std::array<guint, domains.size()> handlers_{};
+    static thread_local bool quiet;
+    bool wasQuiet_;
 };
+thread_local bool QuietLoaderLog::quiet = false;
 
 const char* loaderName(ImageFormat format) noexcept {
     switch (format) {

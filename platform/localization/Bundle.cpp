@@ -81,11 +81,10 @@ FileUrl Bundle::mainResourceURL() {
     return resourceDirectoryOf(FileUrl::fromPath("/proc/self/exe").resolvingSymlinksInPath());
 }
 
-Bundle::Bundle(FileUrl resources, const std::vector<std::string>& userLanguages)
-    : resources_(std::move(resources)),
-      localizations_(localizationsIn(resources_)),
+Bundle::Bundle(const FileUrl& resources, const std::vector<std::string>& userLanguages)
+    : localizations_(localizationsIn(resources)),
       preferred_(preferredAmong(localizations_, userLanguages)),
-      table_(MessageCatalog::read(tableOf(resources_, preferred_.front()))) {}
+      table_(MessageCatalog::read(tableOf(resources, preferred_.front()))) {}
 
 FileUrl Bundle::resourceDirectoryOf(const FileUrl& executable) {
     const std::string name = executable.lastPathComponent();

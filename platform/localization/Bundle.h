@@ -10,8 +10,7 @@
 //                                        regional variant)
 //
 // NSBundle mainBundle                          -> Bundle::main()
-// resourceURL                                  -> resourceURL(); of the main bundle alone,
-//                                                 Bundle::mainResourceURL()
+// resourceURL of the main bundle               -> Bundle::mainResourceURL()
 // localizations / preferredLocalizations       -> localizations() / preferredLocalizations()
 // localizedStringForKey:value:table:nil        -> localizedString(key, value)
 #pragma once
@@ -35,7 +34,7 @@ class Bundle {
 
     // The bundle at `resources` for a user who reads `userLanguages` (POSIX locale names such as
     // "pl_PL.UTF-8" or "C"), most wanted first.
-    Bundle(FileUrl resources, const std::vector<std::string>& userLanguages);
+    Bundle(const FileUrl& resources, const std::vector<std::string>& userLanguages);
 
     // Where a program finds its resources: "<Name>.resources" beside the executable in the build
     // tree, else "../share/kestrin-previews/<Name>" from the executable's directory when installed.
@@ -43,7 +42,6 @@ class Bundle {
     // The running program's resource directory, without reading its string tables.
     static FileUrl mainResourceURL();
 
-    const FileUrl& resourceURL() const noexcept { return resources_; }
     // Every localization with a string table, and English; sorted.
     const std::vector<std::string>& localizations() const noexcept { return localizations_; }
     // The localizations the user reads, in the user's order, English last; the first is the one
@@ -55,7 +53,6 @@ class Bundle {
     std::string localizedString(std::string_view key, std::string_view value) const;
 
   private:
-    FileUrl resources_;
     std::vector<std::string> localizations_;
     std::vector<std::string> preferred_;
     MessageCatalog table_;
