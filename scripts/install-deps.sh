@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing need, when any is missing.
 # Usage: scripts/install-deps.sh [--dev]   (--dev adds the fuzzing, benchmark and formatting
-# tools, and the desktop thumbnail clients that the tests drive: Thunar's tumbler, and the factories of GNOME
-# Files, Nemo and Caja with Python's GObject bindings, bubblewrap and a session bus)
+# tools, and the desktop thumbnail clients that the tests drive: Thunar's tumbler, and the
+# factories of GNOME Files, Nemo and Caja with Python's GObject bindings, bubblewrap and a
+# session bus)
 set -eu
 
 packages="g++ cmake ninja-build pkg-config gettext
