@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing need, when any is missing.
 # Usage: scripts/install-deps.sh [--dev]   (--dev adds the fuzzing, benchmark and formatting
-# tools, and the desktop thumbnail clients that the tests drive: Thunar's tumbler, and the
-# factories of GNOME Files, Nemo and Caja with Python's GObject bindings, bubblewrap and a
-# session bus)
+# tools, chafa for the terminal previewer, and the desktop thumbnail clients that the tests drive:
+# Thunar's tumbler, and the factories of GNOME Files, Nemo and Caja with Python's GObject
+# bindings, bubblewrap and a session bus)
 set -eu
 
 packages="g++ cmake ninja-build pkg-config gettext
@@ -12,7 +12,7 @@ libgdk-pixbuf-2.0-dev libcairo2-dev libpango1.0-dev libseccomp-dev
 fonts-dejavu-core fonts-droid-fallback webp-pixbuf-loader
 libgtest-dev libgmock-dev poppler-utils librsvg2-bin scdoc"
 if [ "${1:-}" = "--dev" ]; then
-    packages="$packages clang clang-format libclang-rt-14-dev hyperfine libgdk-pixbuf2.0-bin time
+    packages="$packages clang clang-format libclang-rt-14-dev hyperfine libgdk-pixbuf2.0-bin time chafa
 tumbler gir1.2-gnomedesktop-3.0 gir1.2-cinnamondesktop-3.0 gir1.2-matedesktop-2.0
 mate-desktop-common gir1.2-gdkpixbuf-2.0 python3-gi bubblewrap dbus mount"
 fi
