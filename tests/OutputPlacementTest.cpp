@@ -7,10 +7,12 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -214,6 +216,41 @@ TEST_F(OutputPlacement, AFailedRunLeavesAnExistingOutputAsItWasAndMakesNoNewOne)
     }
     EXPECT_EQ(everything(), before);
     EXPECT_EQ(contentsOf(existing), "earlier");
+}
+
+// A file system without unnamed files gets the new file under a temporary name beside OUTPUT,
+// renamed at the end.
+TEST_F(OutputPlacement, WithoutUnnamedFilesANewOutputStillAppearsWholeAndAlone) {
+    const std::filesystem::path output = outputs.path() / "new.png";
+    const auto withoutUnnamedFiles = [&](const Program& program,
+                                         const std::filesystem::path& input) {
+        return testing_support::inChild([&] {
+            testing_support::refuseUnnamedFiles();
+            return run(program, {input.string(), output.string()}).status;
+        });
+    };
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.path);
+        EXPECT_EQ(withoutUnnamedFiles(program, broken), 1);
+        EXPECT_EQ(treeOf(outputs.path()).size(), 1u) << "something was left";
+        EXPECT_EQ(withoutUnnamedFiles(program, package), 0);
+        EXPECT_EQ(contentsOf(output).substr(0, 8), pngSignature);
+        EXPECT_EQ(treeOf(outputs.path()).size(), 2u) << "a temporary file was left";
+        std::filesystem::remove(output);
+    }
+}
+
+// The full size is reserved before the existing file is touched.
+TEST_F(OutputPlacement, AFullDiskLeavesAnExistingOutputAsItWas) {
+    const std::filesystem::path existing = outputs.write("existing.png", "earlier");
+    for (const Program& program : programs) {
+        const int status = testing_support::inChild([&] {
+            testing_support::refuseSystemCall(SYS_fallocate, ENOSPC);
+            return run(program, {package.string(), existing.string()}).status;
+        });
+        EXPECT_EQ(status, 1) << program.path;
+        EXPECT_EQ(contentsOf(existing), "earlier") << program.path;
+    }
 }
 
 // The programs read the package in a process of their own; these runs hold that process stopped
