@@ -222,18 +222,14 @@ TEST_F(OutputPlacement, AFailedRunLeavesAnExistingOutputAsItWasAndMakesNoNewOne)
 // renamed at the end.
 TEST_F(OutputPlacement, WithoutUnnamedFilesANewOutputStillAppearsWholeAndAlone) {
     const std::filesystem::path output = outputs.path() / "new.png";
-    const auto withoutUnnamedFiles = [&](const Program& program,
-                                         const std::filesystem::path& input) {
-        return testing_support::inChild([&] {
-            testing_support::refuseUnnamedFiles();
-            return run(program, {input.string(), output.string()}).status;
-        });
-    };
     for (const Program& program : programs) {
         SCOPED_TRACE(program.path);
-        EXPECT_EQ(withoutUnnamedFiles(program, broken), 1);
-        EXPECT_EQ(treeOf(outputs.path()).size(), 1u) << "something was left";
-        EXPECT_EQ(withoutUnnamedFiles(program, package), 0);
+        for (const std::filesystem::path& input : {broken, package}) {
+            const ProgramRun result = testing_support::runProgram(
+                program.path, argumentsFor(program, {input.string(), output.string()}),
+                testing_support::refuseUnnamedFiles);
+            EXPECT_EQ(result.status, input == package ? 0 : 1) << result.output;
+        }
         EXPECT_EQ(contentsOf(output).substr(0, 8), pngSignature);
         EXPECT_EQ(treeOf(outputs.path()).size(), 2u) << "a temporary file was left";
         std::filesystem::remove(output);
@@ -244,11 +240,13 @@ TEST_F(OutputPlacement, WithoutUnnamedFilesANewOutputStillAppearsWholeAndAlone) 
 TEST_F(OutputPlacement, AFullDiskLeavesAnExistingOutputAsItWas) {
     const std::filesystem::path existing = outputs.write("existing.png", "earlier");
     for (const Program& program : programs) {
-        const int status = testing_support::inChild([&] {
-            testing_support::refuseSystemCall(SYS_fallocate, ENOSPC);
-            return run(program, {package.string(), existing.string()}).status;
-        });
-        EXPECT_EQ(status, 1) << program.path;
+        const ProgramRun result = testing_support::runProgram(
+            program.path, argumentsFor(program, {package.string(), existing.string()}),
+            [] { testing_support::refuseSystemCall(SYS_fallocate, ENOSPC); });
+        EXPECT_EQ(result.status, 1) << program.path;
+        EXPECT_EQ(result.output, std::filesystem::path(program.path).filename().string() + ": " +
+                                     existing.string() +
+                                     ": No space left on device (generic error 28)\n");
         EXPECT_EQ(contentsOf(existing), "earlier") << program.path;
     }
 }

@@ -54,28 +54,6 @@ int inChild(const std::function<int()>& body) {
     return status == 255 ? -1 : status;
 }
 
-namespace {
-
-void installFilter(std::span<sock_filter> filter) {
-    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-        throw std::runtime_error("cannot install the system call filter");
-    }
-}
-
-}  // namespace
-
-void refuseSystemCall(long call, int error) {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(error)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    installFilter(filter);
-}
-
 void refuseUnnamedFiles() {
     // The flags are openat's third argument; O_TMPFILE's own bit lies in their low word.
     constexpr std::uint32_t unnamedBit = O_TMPFILE & ~O_DIRECTORY;

@@ -27,18 +27,13 @@ void hideSystemCallFilters();
 // From now on `call` fails with `error` in this process and every program it starts. Only for a
 // child.
 void refuseSystemCall(long call, int error);
+// From now on this process, and every program it starts, sees file systems that make no unnamed
+// files: opening with O_TMPFILE fails with EOPNOTSUPP. Only for a child.
+void refuseUnnamedFiles();
 
 // From now on this process reads, lists and searches only where permission bits allow, even as
 // root (it gives up the capabilities that override them). Only for a child.
 void obeyPermissionBits();
-
-// From now on `call` fails with `error` in this process and every program it starts. Only for a
-// child.
-void refuseSystemCall(long call, int error);
-
-// From now on this process, and every program it starts, sees file systems that make no unnamed
-// files: opening with O_TMPFILE fails with EOPNOTSUPP. Only for a child.
-void refuseUnnamedFiles();
 
 struct ProgramRun {
     int status = -1;     // the exit status, or -1 when the program did not exit normally
