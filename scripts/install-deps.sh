@@ -12,8 +12,8 @@ libgdk-pixbuf-2.0-dev libcairo2-dev libpango1.0-dev libseccomp-dev
 fonts-dejavu-core fonts-droid-fallback webp-pixbuf-loader
 libgtest-dev libgmock-dev poppler-utils librsvg2-bin scdoc"
 if [ "${1:-}" = "--dev" ]; then
-    packages="$packages clang clang-format libclang-rt-14-dev hyperfine libgdk-pixbuf2.0-bin time chafa
-tumbler gir1.2-gnomedesktop-3.0 gir1.2-cinnamondesktop-3.0 gir1.2-matedesktop-2.0
+    packages="$packages clang clang-format libclang-rt-14-dev hyperfine libgdk-pixbuf2.0-bin time
+chafa tumbler gir1.2-gnomedesktop-3.0 gir1.2-cinnamondesktop-3.0 gir1.2-matedesktop-2.0
 mate-desktop-common gir1.2-gdkpixbuf-2.0 python3-gi bubblewrap dbus mount"
 fi
 
