@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,11 @@ using platform::documentURL;
 using testing_support::BookPackageBuilder;
 using testing_support::ProgramRun;
 using testing_support::TemporaryDirectory;
+
+std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 const std::string kestrinInfo = std::string(KESTRIN_BINARY_DIR) + "/tools/kestrin-info";
 
@@ -65,10 +72,17 @@ TEST(DocumentInput, TitleIsThePackagesNameHoweverItIsSpelled) {
         EXPECT_EQ(run.status, 0) << c.input << "\n" << run.output;
         EXPECT_TRUE(run.output.starts_with(R"({"title":"Book",)")) << c.input << "\n" << run.output;
     }
-    const ProgramRun drawn = testing_support::runProgram(
-        KESTRIN_THUMBNAIL_PROGRAM, {"-s", "64", ".", (directory.path() / "out.png").string()},
-        testing_support::Landlock::present, package);
-    EXPECT_EQ(drawn.status, 0) << drawn.output;
+    // The drawn cover shows the same title, so the same picture, as for the plain path.
+    const std::string dotCover = (directory.path() / "dot.png").string();
+    const std::string plainCover = (directory.path() / "plain.png").string();
+    const ProgramRun dot =
+        testing_support::runProgram(KESTRIN_THUMBNAIL_PROGRAM, {"-s", "300", ".", dotCover},
+                                    testing_support::Landlock::present, package);
+    ASSERT_EQ(dot.status, 0) << dot.output;
+    const ProgramRun plain = testing_support::runProgram(
+        KESTRIN_THUMBNAIL_PROGRAM, {"-s", "300", package.string(), plainCover});
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    EXPECT_EQ(contents(dotCover), contents(plainCover));
 }
 
 TEST(DocumentInput, InvalidUtf8BecomesReplacementCharacters) {
