@@ -32,7 +32,8 @@ std::vector<std::string> roomlessPrefixes() {
     std::string marked = "L";
     marked += repeated(combiningAcute, 3000);
     marked += ' ';
-    return {repeated(zeroWidthSpace, 3000), marked, repeated(zeroWidthJoiner, 3000)};
+    return {repeated(zeroWidthSpace, 3000), marked, repeated(zeroWidthJoiner, 3000),
+            repeated("\uFE0F", 3000)};  // variation selector
 }
 
 int lightPixels(const Bitmap& bitmap, const Rect& area) {
@@ -68,6 +69,11 @@ TEST(ShowableText, LongTitlesAreCutToWhatCanShowAndMadeValid) {
     EXPECT_EQ(platform::showablePart(std::string("B\xFFk\0!", 5), {0, 0, 580, 34}, 24),
               "B\uFFFDk\uFFFD!");
     EXPECT_EQ(platform::showablePart("cut \xE2\x82", {0, 0, 580, 34}, 24), "cut \uFFFD\uFFFD");
+    // Characters that show as blanks or signs of their own take room: all are kept.
+    for (const std::string_view blank : {"\u0600", "\u3164", " "}) {
+        const std::string blanks = repeated(blank, 100);
+        EXPECT_EQ(platform::showablePart(blanks, {0, 0, 580, 34}, 24), blanks);
+    }
 }
 
 TEST(ShowableText, WordsAfterCharactersThatTakeNoRoomShowOnCoverAndCard) {

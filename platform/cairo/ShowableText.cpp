@@ -1,6 +1,7 @@
 #include "platform/cairo/ShowableText.h"
 
 #include <glib.h>
+#include <unicode/uchar.h>
 
 #include <cmath>
 
@@ -10,15 +11,17 @@ namespace {
 constexpr std::size_t maxRoomlessRun = 30;
 constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
 
+// What text layout shows as nothing, or stacks on the character before: combining marks, and the
+// code points that Unicode asks to be ignored where unsupported (zero-width spaces and joiners,
+// directional marks, variation selectors), which the shaper hides. The Hangul fillers are among
+// those, but the shaper shows them, as blanks that take room.
 bool takesNoRoom(gunichar character) {
-    switch (g_unichar_type(character)) {
-        case G_UNICODE_NON_SPACING_MARK:
-        case G_UNICODE_ENCLOSING_MARK:
-        case G_UNICODE_FORMAT:
-            return true;
-        default:
-            return false;
-    }
+    const auto codePoint = static_cast<UChar32>(character);
+    const auto type = static_cast<UCharCategory>(u_charType(codePoint));
+    if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK) return true;
+    const bool hangulFiller =
+        character == 0x115F || character == 0x1160 || character == 0x3164 || character == 0xFFA0;
+    return !hangulFiller && u_hasBinaryProperty(codePoint, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
 }  // namespace
