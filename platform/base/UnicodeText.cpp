@@ -1,6 +1,7 @@
 #include "platform/base/UnicodeText.h"
 
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 namespace platform {
@@ -45,5 +46,14 @@ bool CanonicalText::equals(std::string_view other) {
 }
 
 bool canonicallyEqual(std::string_view a, std::string_view b) { return CanonicalText(a).equals(b); }
+
+bool takesNoRoom(char32_t codePoint) {
+    const auto character = static_cast<UChar32>(codePoint);
+    const auto type = static_cast<UCharCategory>(u_charType(character));
+    if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK) return true;
+    const bool hangulFiller =
+        codePoint == 0x115F || codePoint == 0x1160 || codePoint == 0x3164 || codePoint == 0xFFA0;
+    return !hangulFiller && u_hasBinaryProperty(character, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
 
 }  // namespace platform

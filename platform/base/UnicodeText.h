@@ -35,4 +35,10 @@ class CanonicalText {
 // Both texts are UTF-8.
 bool canonicallyEqual(std::string_view a, std::string_view b);
 
+// Whether text layout gives the code point no room of its own on a line: a combining mark, or a
+// code point that Unicode asks to be ignored where unsupported (zero-width spaces and joiners,
+// directional marks, variation selectors), which the shaper hides. The Hangul fillers are among
+// those, but the shaper shows them, as blanks that take room.
+bool takesNoRoom(char32_t codePoint);
+
 }  // namespace platform

@@ -1,28 +1,16 @@
 #include "platform/cairo/ShowableText.h"
 
 #include <glib.h>
-#include <unicode/uchar.h>
 
 #include <cmath>
+
+#include "platform/base/UnicodeText.h"
 
 namespace platform {
 namespace {
 
 constexpr std::size_t maxRoomlessRun = 30;
 constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
-
-// What text layout shows as nothing, or stacks on the character before: combining marks, and the
-// code points that Unicode asks to be ignored where unsupported (zero-width spaces and joiners,
-// directional marks, variation selectors), which the shaper hides. The Hangul fillers are among
-// those, but the shaper shows them, as blanks that take room.
-bool takesNoRoom(gunichar character) {
-    const auto codePoint = static_cast<UChar32>(character);
-    const auto type = static_cast<UCharCategory>(u_charType(codePoint));
-    if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK) return true;
-    const bool hangulFiller =
-        character == 0x115F || character == 0x1160 || character == 0x3164 || character == 0xFFA0;
-    return !hangulFiller && u_hasBinaryProperty(codePoint, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
-}
 
 }  // namespace
 
@@ -52,7 +40,7 @@ std::string showablePart(std::string_view text, const Rect& rect, double fontSiz
             valid = character < 0x110000;
             if (valid) {
                 length = static_cast<std::size_t>(g_utf8_skip[byte]);
-                roomless = takesNoRoom(character);
+                roomless = takesNoRoom(static_cast<char32_t>(character));
             }
         }
         if (roomless) {
