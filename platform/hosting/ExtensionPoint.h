@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 #include <system_error>
+#include <variant>
 
 #include "platform/base/FileUrl.h"
 #include "platform/base/Object.h"
@@ -43,6 +44,24 @@ int failWith(std::string_view programName, std::string_view subject, std::string
 // Prints the help text or the version on stdout; returns exitSuccess.
 int showInformation(Information information, const ExtensionInvocation& invocation,
                     std::string_view usage, std::string_view helpText);
+
+// A host's command line read by `parse`: the command, or else the exit status once the usage
+// error, the help text or the version has been printed.
+template <typename Command>
+std::variant<Command, int> readCommand(
+    const ExtensionInvocation& invocation,
+    std::variant<Command, Information> (*parse)(std::span<const std::string_view>),
+    std::string_view usage, std::string_view helpText) {
+    try {
+        std::variant<Command, Information> parsed = parse(invocation.arguments);
+        if (const auto* information = std::get_if<Information>(&parsed)) {
+            return showInformation(*information, invocation, usage, helpText);
+        }
+        return std::get<Command>(std::move(parsed));
+    } catch (const UsageError& error) {
+        return reportUsageError(invocation.programName, error.what(), usage);
+    }
+}
 
 // What a host does with its request in the restricted child: reads the document and writes what
 // it makes to the open file `image`; reports its own failures and returns the exit status.

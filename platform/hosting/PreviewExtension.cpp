@@ -153,16 +153,10 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
         return failWith(program, invocation.description.principalClass, "shows no previews");
     }
 
-    std::variant<PreviewCommand, Information> parsed;
-    try {
-        parsed = parseCommand(invocation.arguments);
-    } catch (const UsageError& error) {
-        return reportUsageError(program, error.what(), usage);
-    }
-    if (const auto* information = std::get_if<Information>(&parsed)) {
-        return showInformation(*information, invocation, usage, helpText);
-    }
-    const PreviewCommand& command = std::get<PreviewCommand>(parsed);
+    const std::variant<PreviewCommand, int> read =
+        readCommand(invocation, parseCommand, usage, helpText);
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    const PreviewCommand& command = std::get<PreviewCommand>(read);
     const Operands& operands = command.operands;
 
     // The host loads the view first: its preferred content size is the size of the output.

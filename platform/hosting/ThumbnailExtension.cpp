@@ -111,16 +111,10 @@ int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocat
         return failWith(program, invocation.description.principalClass, "provides no thumbnails");
     }
 
-    std::variant<ThumbnailCommand, Information> parsed;
-    try {
-        parsed = parseCommand(invocation.arguments);
-    } catch (const UsageError& error) {
-        return reportUsageError(program, error.what(), usage);
-    }
-    if (const auto* information = std::get_if<Information>(&parsed)) {
-        return showInformation(*information, invocation, usage, helpText);
-    }
-    const ThumbnailCommand& command = std::get<ThumbnailCommand>(parsed);
+    const std::variant<ThumbnailCommand, int> read =
+        readCommand(invocation, parseCommand, usage, helpText);
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    const ThumbnailCommand& command = std::get<ThumbnailCommand>(read);
     const Operands& operands = command.operands;
 
     const CommandLineRequest request(documentURL(operands.input), command.maximumSize,
