@@ -1,8 +1,14 @@
 // make-worst-cases DIR: writes book packages at the edges of what the limits allow, one per case,
 // for bench/worst_cases.sh: covers of extreme pixel size in every format the decoder takes, each
 // padded to the 25 MiB cover limit; 64 MiB book files nested as deep as the parser goes or made of
-// nothing but numbers; and entries of the wrong kind (a FIFO manifest, a device cover, a styles
-// directory). The images are of one colour, so they are written without encoding any pixels.
+// nothing but numbers; a cover id of 1 MiB among 10,000 other ids; and entries of the wrong kind
+// (a FIFO manifest, a device cover, a styles directory). The images are of one colour, so they are
+// written without encoding any pixels.
+//
+// make-worst-cases --doublings DIR: writes, for bench/doubling.sh, five books for each dimension
+// of a book's input (the cover id's length, the number of assets, the number of keys, the nesting
+// depth, the title's length, the number of escapes in a string), each level twice the one before
+// in that dimension alone: DIR/<dimension>-<level>.kbook, levels 0 to 4.
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <zlib.h>
@@ -17,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/BookPreview.h"
 #include "model/PackageLimits.h"
@@ -474,14 +481,75 @@ Bytes filledBook(std::string_view head, std::string_view item, std::string_view 
     return book;
 }
 
-}  // namespace
+constexpr std::size_t mebibyte = 1 << 20;
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: make-worst-cases DIR\n";
-        return 2;
+// An id of `bytes` bytes in decomposed form (e and a combining acute accent), which has to be
+// composed before it is compared.
+Bytes decomposedId(std::size_t bytes) {
+    Bytes id;
+    id.reserve(bytes);
+    while (id.size() + 3 <= bytes) id += "e\xCC\x81";
+    return id;
+}
+
+// A book whose cover id is `idBytes` long, among `assets` assets of other decomposed ids.
+Bytes assetsBook(std::size_t idBytes, std::size_t assets) {
+    Bytes book = R"({"metadata": {"title": "Ids", "coverImageAssetId": ")" + decomposedId(idBytes) +
+                 R"("}, "assets": [)";
+    for (std::size_t index = 0; index < assets; ++index) {
+        if (index > 0) book += ", ";
+        book +=
+            R"({"id": "asset-)" + std::to_string(index) + "e\xCC\x81\", \"filename\": \"a.png\"}";
     }
-    const fs::path into = argv[1];
+    return book + "]}";
+}
+
+// `count` copies of `item`, separated by commas.
+Bytes repeated(std::string_view item, std::size_t count) {
+    Bytes out;
+    out.reserve(count * (item.size() + 1));
+    for (std::size_t index = 0; index < count; ++index) {
+        if (index > 0) out += ',';
+        out += item;
+    }
+    return out;
+}
+
+void writeDoublings(const fs::path& into) {
+    constexpr int levels = 5;
+    for (int level = 0; level < levels; ++level) {
+        const std::size_t factor = std::size_t{1} << level;
+        const auto write = [&](const std::string& dimension, const Bytes& book) {
+            package(into, dimension + "-" + std::to_string(level), book);
+        };
+        write("id-length", assetsBook(2 * mebibyte * factor, 10'000));
+        write("asset-count", assetsBook(mebibyte, 50'000 * factor));
+
+        Bytes keys = R"({"metadata": {)";
+        for (std::size_t index = 0; index < 200'000 * factor; ++index) {
+            keys += "\"k" + std::to_string(index) + "\": 0, ";
+        }
+        write("key-count", keys + R"("title": "Keys", "authorName": "A. Writer"}})");
+
+        // Three levels above the items: the top-level object, metadata and the array.
+        const std::size_t depth = 31 * factor;
+        write("nesting-depth", R"({"metadata": {"title": "Nest", "nest": [)" +
+                                   repeated(Bytes(depth, '[') + Bytes(depth, ']'), 40'000) + "]}}");
+
+        Bytes title(2 * mebibyte * factor, ' ');
+        for (std::size_t index = 0; index + 11 <= title.size(); index += 11) {
+            title.replace(index, 11, "Lighthouse ");
+        }
+        write("title-length", R"({"metadata": {"title": ")" + title + R"("}})");
+
+        const Bytes escapes = R"(\u00e9\"\n\ud83c\udf0a\\)";
+        Bytes escaped;
+        for (std::size_t index = 0; index < 100'000 * factor; ++index) escaped += escapes;
+        write("string-escapes", R"({"metadata": {"title": ")" + escaped + R"("}})");
+    }
+}
+
+void writeWorstCases(const fs::path& into) {
     const auto cover = [&](const std::string& name, const Bytes& image) {
         writeFile(package(into, "cover-" + name, coverBook) / "assets/cover", padded(image));
     };
@@ -551,5 +619,20 @@ int main(int argc, char** argv) {
     const fs::path styles = package(into, "styles-directory", coverBook);
     fs::remove(styles / "styles.css");
     fs::create_directory(styles / "styles.css");
+    package(into, "book-cover-id-of-1-mib-among-10000-assets", assetsBook(mebibyte, 10'000));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.size() == 1) {
+        writeWorstCases(args[0]);
+    } else if (args.size() == 2 && args[0] == "--doublings") {
+        writeDoublings(args[1]);
+    } else {
+        std::cerr << "usage: make-worst-cases [--doublings] DIR\n";
+        return 2;
+    }
     return 0;
 }

@@ -3,7 +3,9 @@
 //
 //   process-timer alternate RUNS STATUS_A STATUS_B -- COMMAND_A... -- COMMAND_B...
 //     runs A and B alternately RUNS times (after one warm-up run of each) and prints one line:
-//     "A_MEDIAN_US B_MEDIAN_US A_MEDIAN_FAULTS B_MEDIAN_FAULTS A_PEAK_RSS_KIB"
+//     "A_MEDIAN_US B_MEDIAN_US A_MEDIAN_FAULTS B_MEDIAN_FAULTS A_PEAK_RSS_KIB A_CPU_US B_CPU_US",
+//     the last two the median processor time (user and system), which waiting for a processor on
+//     a loaded machine leaves out
 //   process-timer batch LIST
 //     runs the commands of LIST one after the other (one a line: the expected exit status, then
 //     the arguments, separated by tabs) and prints "TOTAL_US TOTAL_FAULTS COMMANDS".
@@ -38,7 +40,10 @@ struct Run {
     long microseconds = 0;
     long minorFaults = 0;
     long peakRssKib = 0;
+    long cpuMicroseconds = 0;
 };
+
+long microseconds(const timeval& time) { return time.tv_sec * 1'000'000L + time.tv_usec; }
 
 // Runs the command with its output streams on /dev/null; throws when it exits otherwise than
 // expected.
@@ -70,7 +75,8 @@ Run run(const Command& command) {
     }
     return {static_cast<long>(
                 std::chrono::duration_cast<std::chrono::microseconds>(end - start).count()),
-            usage.ru_minflt, usage.ru_maxrss};
+            usage.ru_minflt, usage.ru_maxrss,
+            microseconds(usage.ru_utime) + microseconds(usage.ru_stime)};
 }
 
 long median(std::vector<long> values) {
@@ -82,7 +88,7 @@ long median(std::vector<long> values) {
 int alternate(int runs, Command a, Command b) {
     run(a);  // warm the page cache for both
     run(b);
-    std::vector<long> timesA, timesB, faultsA, faultsB;
+    std::vector<long> timesA, timesB, faultsA, faultsB, cpuA, cpuB;
     long peakRss = 0;
     for (int i = 0; i < runs; ++i) {
         const Run ra = run(a);
@@ -91,10 +97,13 @@ int alternate(int runs, Command a, Command b) {
         timesB.push_back(rb.microseconds);
         faultsA.push_back(ra.minorFaults);
         faultsB.push_back(rb.minorFaults);
+        cpuA.push_back(ra.cpuMicroseconds);
+        cpuB.push_back(rb.cpuMicroseconds);
         peakRss = std::max(peakRss, ra.peakRssKib);
     }
     std::cout << median(timesA) << ' ' << median(timesB) << ' ' << median(faultsA) << ' '
-              << median(faultsB) << ' ' << peakRss << '\n';
+              << median(faultsB) << ' ' << peakRss << ' ' << median(cpuA) << ' ' << median(cpuB)
+              << '\n';
     return 0;
 }
 
