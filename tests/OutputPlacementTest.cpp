@@ -10,6 +10,7 @@
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -291,13 +292,17 @@ TEST_F(InterruptedRun, AKilledReaderEndsWithStatusOneAndNothingWritten) {
         "reading ended by signal 9. (NSCocoaErrorDomain error 256)");
 }
 
-TEST_F(InterruptedRun, AKilledProgramLeavesNothing) {
+// Even a reader let go once its program is dead writes nothing anywhere. (The run that the test
+// collects ends only when the reader has ended too, as the reader holds its output open.)
+TEST_F(InterruptedRun, AKilledProgramLeavesNothingEvenWhenItsReaderGoesOn) {
     for (const int signal : {SIGTERM, SIGKILL}) {
         expectNothingWritten(
             {},
             [signal](pid_t program, pid_t held) {
                 ::kill(program, signal);
-                ::kill(held, SIGKILL);
+                siginfo_t ended{};
+                ::waitid(P_PID, static_cast<id_t>(program), &ended, WEXITED | WNOWAIT);
+                testing_support::releaseHeld(held);
             },
             -1, "");
     }

@@ -211,6 +211,8 @@ HeldRun runProgramHoldingItsChild(const std::filesystem::path& program,
     return result;
 }
 
+void releaseHeld(pid_t held) { ::ptrace(PTRACE_DETACH, held, nullptr, nullptr); }
+
 ProgramRun runProgram(const std::filesystem::path& program,
                       const std::vector<std::string>& arguments, Landlock landlock,
                       const std::filesystem::path& workingDirectory) {

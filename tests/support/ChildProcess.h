@@ -66,5 +66,7 @@ struct HeldRun {
 HeldRun runProgramHoldingItsChild(const std::filesystem::path& program,
                                   const std::vector<std::string>& arguments,
                                   const std::function<void(pid_t program, pid_t held)>& meanwhile);
+// Lets the held process go on from where it was held, no longer traced. Only from `meanwhile`.
+void releaseHeld(pid_t held);
 
 }  // namespace testing_support
