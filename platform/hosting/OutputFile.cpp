@@ -189,13 +189,12 @@ void OutputFile::commit(int contents) {
             check(::ftruncate(file_->get(), size) == 0);
             return;
         case Kind::created:
-            commitCreated(contents);
+            commitCreated(contents, size);
             return;
     }
 }
 
-void OutputFile::commitCreated(int contents) {
-    const off_t size = statusOf(contents).st_size;
+void OutputFile::commitCreated(int contents, off_t size) {
     const int directory = directory_->get();
     if (file_) {
         copyContents(contents, file_->get(), size);

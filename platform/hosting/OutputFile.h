@@ -9,6 +9,8 @@
 // Opening checks everything it can before the document is read; commit() only copies.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +37,7 @@ class OutputFile {
   private:
     enum class Kind { standardOutput, existing, created };
 
-    void commitCreated(int contents);
+    void commitCreated(int contents, off_t size);
 
     Kind kind_ = Kind::standardOutput;
     std::optional<FileDescriptor> directory_;
