@@ -1,8 +1,7 @@
 #include "platform/base/DisplayText.h"
+#include "platform/base/UniqueCPtr.h"
 
 #include <glib.h>
-
-#include <memory>
 
 namespace platform {
 
@@ -11,8 +10,7 @@ std::string displayText(std::string_view bytes) {
     if (g_utf8_validate_len(bytes.data(), static_cast<gsize>(length), nullptr)) {
         return std::string(bytes);
     }
-    const std::unique_ptr<gchar, decltype(&g_free)> valid(g_utf8_make_valid(bytes.data(), length),
-                                                          &g_free);
+    const UniqueCPtr<gchar, g_free> valid(g_utf8_make_valid(bytes.data(), length));
     return std::string(valid.get());
 }
 

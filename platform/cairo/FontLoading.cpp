@@ -1,10 +1,10 @@
 #include "platform/cairo/FontLoading.h"
+#include "platform/base/UniqueCPtr.h"
 
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
-#include <memory>
 #include <string>
 
 #include "platform/base/FileDescriptor.h"
@@ -13,13 +13,7 @@
 namespace platform {
 namespace {
 
-struct ConfigRelease {
-    void operator()(FcConfig* config) const noexcept { FcConfigDestroy(config); }
-};
-struct FcStringRelease {
-    void operator()(FcChar8* text) const noexcept { FcStrFree(text); }
-};
-using Config = std::unique_ptr<FcConfig, ConfigRelease>;
+using Config = UniqueCPtr<FcConfig, FcConfigDestroy>;
 
 const FcChar8* fcString(const char* text) { return reinterpret_cast<const FcChar8*>(text); }
 
@@ -44,7 +38,7 @@ bool systemConfigurationReadable() {
     // complain on standard error when it is missing.
     const Config probe(FcConfigCreate());
     if (!probe) return false;
-    const std::unique_ptr<FcChar8, FcStringRelease> file(FcConfigGetFilename(probe.get(), nullptr));
+    const UniqueCPtr<FcChar8, FcStrFree> file(FcConfigGetFilename(probe.get(), nullptr));
     if (!file) return false;
     // Found is not yet readable: the sandbox may deny opening a file that exists.
     const FileDescriptor opened(

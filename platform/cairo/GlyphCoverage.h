@@ -1,5 +1,6 @@
 // Whether the installed fonts can show a text: the system font and the fonts that text drawing
 // falls back to for characters it lacks.
+// Only the tests ask; it stays here because it lays text out with Pango as text drawing does.
 #pragma once
 
 #include <string_view>

@@ -1,4 +1,5 @@
 #include "platform/cairo/Rendering.h"
+#include "platform/base/UniqueCPtr.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -15,12 +16,8 @@
 namespace platform {
 namespace {
 
-struct CairoRelease {
-    void operator()(cairo_t* cairo) const noexcept { cairo_destroy(cairo); }
-};
-
 void drawCanvas(cairo_surface_t* surface, const Canvas& canvas, const DrawingPass& draw) {
-    const std::unique_ptr<cairo_t, CairoRelease> cairo(cairo_create(surface));
+    const UniqueCPtr<cairo_t, cairo_destroy> cairo(cairo_create(surface));
     CairoGraphicsContext context(cairo.get(), canvas.size.height, canvas.appearance);
     const CurrentGraphicsContext current(context);
     draw();

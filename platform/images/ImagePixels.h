@@ -6,12 +6,11 @@
 
 #include <memory>
 
+#include "platform/base/UniqueCPtr.h"
+
 namespace platform {
 
-struct CairoSurfaceRelease {
-    void operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
-};
-using CairoSurface = std::unique_ptr<cairo_surface_t, CairoSurfaceRelease>;
+using CairoSurface = UniqueCPtr<cairo_surface_t, cairo_surface_destroy>;
 
 struct ImagePixels {
     CairoSurface surface;

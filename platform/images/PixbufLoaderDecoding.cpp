@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/base/UniqueCPtr.h"
 #include "platform/images/BoxFilter.h"
 #include "platform/images/ImageDecoders.h"
 #include "platform/images/ImageRaster.h"
@@ -18,13 +19,11 @@
 namespace platform {
 namespace {
 
-struct LoaderRelease {
-    void operator()(GdkPixbufLoader* loader) const noexcept {
-        gdk_pixbuf_loader_close(loader, nullptr);  // a loader must be closed before it goes
-        g_object_unref(loader);
-    }
-};
-using Loader = std::unique_ptr<GdkPixbufLoader, LoaderRelease>;
+void closeLoader(GdkPixbufLoader* loader) noexcept {
+    gdk_pixbuf_loader_close(loader, nullptr);  // a loader must be closed before it goes
+    g_object_unref(loader);
+}
+using Loader = UniqueCPtr<GdkPixbufLoader, closeLoader>;
 
 // Loaders also log what they find wrong with a file, and the WebP loader, given a damaged
 // animation, fails assertions on its own null results as well. A damaged file is only no image, so
@@ -159,10 +158,7 @@ bool feed(GdkPixbufLoader* loader, std::span<const std::byte> bytes, const LoadP
     return !plan.refused && gdk_pixbuf_loader_close(loader, nullptr);
 }
 
-struct PixbufRelease {
-    void operator()(GdkPixbuf* pixbuf) const noexcept { g_object_unref(pixbuf); }
-};
-using Pixbuf = std::unique_ptr<GdkPixbuf, PixbufRelease>;
+using Pixbuf = UniqueCPtr<GdkPixbuf, g_object_unref>;
 
 double dotsPerInch(GdkPixbuf* pixbuf, const char* key) {
     const gchar* value = gdk_pixbuf_get_option(pixbuf, key);
