@@ -40,9 +40,6 @@ constexpr std::string_view helpText =
     "Exit status: 0 success; 1 nothing written: the package could not be read, or the output\n"
     "not written; 2 wrong usage.\n";
 
-// The largest image in pixels each way, so that any scale draws in bounded memory.
-constexpr int maxPreviewPixels = 4096;
-
 enum class OutputFormat { png, pdf, svg };
 
 struct PreviewCommand {
@@ -114,7 +111,7 @@ bool fitsInPixels(Size size, const PreviewCommand& command) {
     if (command.format != OutputFormat::png) return true;
     for (const double side : {size.width, size.height}) {
         const std::optional<int> pixels = pixelExtent(side, command.scale);
-        if (!pixels || *pixels > maxPreviewPixels) return false;
+        if (!pixels || *pixels > maxRasterSide) return false;
     }
     return true;
 }
@@ -165,8 +162,8 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
     const Size size = controller->preferredContentSize();
     if (!fitsInPixels(size, command)) {
         return reportUsageError(program,
-                                "the preview would be more than " +
-                                    std::to_string(maxPreviewPixels) + " pixels wide or high",
+                                "the preview would be more than " + std::to_string(maxRasterSide) +
+                                    " pixels wide or high",
                                 usage);
     }
 

@@ -33,9 +33,6 @@ constexpr std::string_view helpText =
     "not written; 2 wrong usage.\n";
 
 constexpr double defaultSize = 256;
-// The largest thumbnail in pixels each way: the largest size desktops ask for (1024) at up to
-// four pixels per point, in bounded memory.
-constexpr int maxThumbnailPixels = 4096;
 
 struct ThumbnailCommand {
     Size maximumSize{defaultSize, defaultSize};
@@ -64,9 +61,9 @@ std::variant<ThumbnailCommand, Information> parseCommand(
     command.operands = std::get<Operands>(parsed);
     for (const double side : {command.maximumSize.width, command.maximumSize.height}) {
         const std::optional<int> pixels = pixelExtent(side, command.scale);
-        if (!pixels || *pixels > maxThumbnailPixels) {
-            throw UsageError("the thumbnail would be more than " +
-                             std::to_string(maxThumbnailPixels) + " pixels wide or high");
+        if (!pixels || *pixels > maxRasterSide) {
+            throw UsageError("the thumbnail would be more than " + std::to_string(maxRasterSide) +
+                             " pixels wide or high");
         }
     }
     return command;

@@ -6,6 +6,11 @@
 
 namespace platform {
 
+// The longer side of every raster: of a bitmap that a program writes (the largest thumbnail
+// desktops ask for, 1024, at four pixels per point) and of the raster that an image keeps or is
+// drawn from. Any scale then draws and decodes in bounded memory.
+inline constexpr int maxRasterSide = 4096;
+
 struct ImagePixels;  // the raster; its type stays inside the platform layer
 
 // One pixel's colour, not premultiplied.

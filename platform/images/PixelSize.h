@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/drawing/Geometry.h"
+#include "platform/images/Bitmap.h"
 
 namespace platform {
 
@@ -14,10 +15,8 @@ struct PixelSize {
     friend bool operator==(const PixelSize&, const PixelSize&) = default;
 };
 
-// The longer side of every raster an image keeps or is drawn from.
-inline constexpr std::int64_t maxRasterSide = 4096;
 // No decoder holds a full-size raster with more pixels than the largest raster an image keeps.
-inline constexpr std::int64_t maxDecodePixels = maxRasterSide * maxRasterSide;
+inline constexpr std::int64_t maxDecodePixels = std::int64_t{maxRasterSide} * maxRasterSide;
 
 constexpr std::int64_t pixelCount(PixelSize size) noexcept { return size.width * size.height; }
 constexpr std::int64_t longerSide(PixelSize size) noexcept {
