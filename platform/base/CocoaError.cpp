@@ -1,6 +1,7 @@
 #include "platform/base/CocoaError.h"
 
 #include <cerrno>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -60,13 +61,25 @@ CocoaError cocoaErrorFromErrno(int errorNumber) noexcept {
     }
 }
 
+void throwCocoaErrorFromErrno(int errorNumber) {
+    throwCocoaError(cocoaErrorFromErrno(errorNumber));
+}
+
+void throwSystemError(int errorNumber) {
+    throw std::system_error(errorNumber, std::generic_category());
+}
+
+void throwSystemError(std::errc error) { throw std::system_error(std::make_error_code(error)); }
+
 std::string describe(const std::system_error& error) {
     std::string text = error.code().message();
-    // system_error's what() is "detail: message", or only the message when there is no detail.
-    const std::string what = error.what();
-    if (what != text && what.size() > text.size() + 2) {
-        text.pop_back();  // the message's full stop
-        text += ": " + what.substr(0, what.size() - error.code().message().size() - 2) + ".";
+    // The detail travels inside what(), the only text a copied std::system_error keeps: what()
+    // is "detail: message", or the message alone when there is none.
+    const std::string_view what = error.what();
+    const std::string tail = ": " + text;
+    if (what.size() > tail.size() && what.ends_with(tail)) {
+        if (text.ends_with('.')) text.pop_back();
+        text += ": " + std::string(what.substr(0, what.size() - tail.size())) + ".";
     }
     return text + " (" + error.code().category().name() + " error " +
            std::to_string(error.code().value()) + ")";

@@ -1,5 +1,7 @@
 // Errors of the platform's file and JSON operations: a domain ("NSCocoaErrorDomain") and a code,
-// thrown as std::system_error so callers can compare codes without knowing messages.
+// thrown as std::system_error so callers can compare codes without knowing messages. Every throw
+// helper is named throw<the error it throws>: throwCocoaError, throwSystemError, throwUsageError,
+// throwJsonError.
 #pragma once
 
 #include <string>
@@ -25,6 +27,12 @@ std::error_code make_error_code(CocoaError code) noexcept;
 [[noreturn]] void throwCocoaError(CocoaError code, const std::string& detail);
 // Maps an errno value of a failed file operation to the platform's file error.
 CocoaError cocoaErrorFromErrno(int errorNumber) noexcept;
+// Throws the platform's file error for the errno value of a failed file operation.
+[[noreturn]] void throwCocoaErrorFromErrno(int errorNumber);
+
+// Throws an error of the generic category: what a failed system call's errno value names.
+[[noreturn]] void throwSystemError(int errorNumber);
+[[noreturn]] void throwSystemError(std::errc error);
 
 // "The file is corrupt. (NSCocoaErrorDomain error 259)", with the detail where there is one.
 std::string describe(const std::system_error& error);

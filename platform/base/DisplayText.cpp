@@ -1,7 +1,8 @@
 #include "platform/base/DisplayText.h"
-#include "platform/base/UniqueCPtr.h"
 
 #include <glib.h>
+
+#include "platform/base/UniqueCPtr.h"
 
 namespace platform {
 

@@ -13,8 +13,6 @@
 namespace platform {
 namespace {
 
-[[noreturn]] void throwFromErrno() { throwCocoaError(cocoaErrorFromErrno(errno)); }
-
 // No file name holds a NUL byte; the kernel would see only the part before it, another item.
 bool holdsNul(const FileUrl& url) { return url.path().find('\0') != std::string::npos; }
 
@@ -100,9 +98,9 @@ int openItem(const FileUrl& url, int directory, const std::string& relative, int
 LocatedFile::LocatedFile(const FileUrl& url)
     : directory_(rootDirectory(url)), relative_(relativePath(url)), item_(-1) {
     if (holdsNul(url)) throwCocoaError(CocoaError::fileReadNoSuchFile);
-    if (url.root() && directory_.get() < 0) throwFromErrno();
+    if (url.root() && directory_.get() < 0) throwCocoaErrorFromErrno(errno);
     item_ = FileDescriptor(openItem(url, directory_.get(), relative_, O_PATH));
-    if (item_.get() < 0 || ::fstat(item_.get(), &status_) != 0) throwFromErrno();
+    if (item_.get() < 0 || ::fstat(item_.get(), &status_) != 0) throwCocoaErrorFromErrno(errno);
 }
 
 std::optional<std::int64_t> LocatedFile::size() const {
@@ -116,9 +114,9 @@ ByteBuffer LocatedFile::read(std::int64_t atMost) const {
     const FileDescriptor file(directory_.get() == AT_FDCWD
                                   ? ::open(relative_.c_str(), readFlags | O_CLOEXEC)
                                   : openWithoutLinks(directory_.get(), relative_, readFlags));
-    if (file.get() < 0) throwFromErrno();
+    if (file.get() < 0) throwCocoaErrorFromErrno(errno);
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0) throwFromErrno();
+    if (::fstat(file.get(), &status) != 0) throwCocoaErrorFromErrno(errno);
     if (!S_ISREG(status.st_mode) || status.st_dev != status_.st_dev ||
         status.st_ino != status_.st_ino) {
         throwCocoaError(CocoaError::fileReadUnknown);
@@ -131,7 +129,7 @@ ByteBuffer LocatedFile::read(std::int64_t atMost) const {
         const ssize_t count = ::read(file.get(), buffer.data() + filled, capacity - filled);
         if (count < 0) {
             if (errno == EINTR) continue;
-            throwFromErrno();
+            throwCocoaErrorFromErrno(errno);
         }
         if (count == 0) break;
         filled += static_cast<std::size_t>(count);

@@ -1,5 +1,4 @@
 #include "platform/cairo/FontLoading.h"
-#include "platform/base/UniqueCPtr.h"
 
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "platform/base/FileDescriptor.h"
+#include "platform/base/UniqueCPtr.h"
 #include "platform/localization/Bundle.h"
 
 namespace platform {

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/base/CocoaError.h"
 #include "platform/base/WriteAll.h"
 #include "platform/cairo/Rendering.h"
 #include "platform/images/ImagePixels.h"
@@ -98,13 +99,12 @@ class PngWriter {
 
 void writePng(const Bitmap& bitmap, int fileDescriptor) {
     const PngWriter writer;
-    if (writer.info() == nullptr)
-        throw std::system_error(std::make_error_code(std::errc::not_enough_memory));
+    if (writer.info() == nullptr) throwSystemError(std::errc::not_enough_memory);
     PngOutput output{fileDescriptor};
     png_set_write_fn(writer.png(), &output, writeBytes, flushNothing);
     std::vector<png_byte> row(4 * static_cast<std::size_t>(bitmap.width()));
     if (!encode(writer.png(), writer.info(), bitmap.pixels().surface.get(), row.data())) {
-        throw std::system_error(output.error != 0 ? output.error : ENOMEM, std::generic_category());
+        throwSystemError(output.error != 0 ? output.error : ENOMEM);
     }
 }
 

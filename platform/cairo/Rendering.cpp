@@ -1,5 +1,4 @@
 #include "platform/cairo/Rendering.h"
-#include "platform/base/UniqueCPtr.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -8,6 +7,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "platform/base/CocoaError.h"
+#include "platform/base/UniqueCPtr.h"
 #include "platform/base/WriteAll.h"
 #include "platform/cairo/CairoGraphicsContext.h"
 #include "platform/images/ImagePixels.h"
@@ -46,10 +47,6 @@ CairoSurface vectorSurface(VectorFormat format, Size size, StreamTarget& target)
     return surface;
 }
 
-[[noreturn]] void throwSystemError(std::errc error) {
-    throw std::system_error(std::make_error_code(error));
-}
-
 }  // namespace
 
 std::optional<int> pixelExtent(double points, double scale) noexcept {
@@ -80,7 +77,7 @@ void writeVector(VectorFormat format, const Canvas& canvas, const DrawingPass& d
     const CairoSurface surface = vectorSurface(format, canvas.size, target);
     drawCanvas(surface.get(), canvas, draw);
     cairo_surface_finish(surface.get());
-    if (target.error != 0) throw std::system_error(target.error, std::generic_category());
+    if (target.error != 0) throwSystemError(target.error);
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         throwSystemError(std::errc::not_enough_memory);
     }

@@ -6,8 +6,8 @@
 namespace platform {
 namespace {
 
-[[noreturn]] void refuse(std::string_view option, std::string_view text,
-                         std::string_view expected) {
+[[noreturn]] void throwUsageError(std::string_view option, std::string_view text,
+                                  std::string_view expected) {
     throw UsageError("option " + std::string(option) + " wants " + std::string(expected) +
                      ", not '" + std::string(text) + "'");
 }
@@ -17,7 +17,8 @@ constexpr double maxTimeLimitSeconds = 86400;
 
 std::chrono::milliseconds timeLimit(std::string_view option, std::string_view text) {
     const double seconds = positiveNumber(option, text);
-    if (seconds > maxTimeLimitSeconds) refuse(option, text, "a number of seconds up to 86400");
+    if (seconds > maxTimeLimitSeconds)
+        throwUsageError(option, text, "a number of seconds up to 86400");
     return std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
 }
 
@@ -35,14 +36,14 @@ double positiveNumber(std::string_view option, std::string_view text) {
     const char* end = text.data() + text.size();
     const auto [next, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
     if (error != std::errc() || next != end || !std::isfinite(value) || value <= 0) {
-        refuse(option, text, "a number above 0");
+        throwUsageError(option, text, "a number above 0");
     }
     return value;
 }
 
 Size positiveSize(std::string_view option, std::string_view text) {
     const std::size_t separator = text.find('x');
-    if (separator == std::string_view::npos) refuse(option, text, "a size WxH");
+    if (separator == std::string_view::npos) throwUsageError(option, text, "a size WxH");
     return {positiveNumber(option, text.substr(0, separator)),
             positiveNumber(option, text.substr(separator + 1))};
 }

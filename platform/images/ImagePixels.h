@@ -4,8 +4,6 @@
 
 #include <cairo.h>
 
-#include <memory>
-
 #include "platform/base/UniqueCPtr.h"
 
 namespace platform {

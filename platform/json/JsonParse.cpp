@@ -183,7 +183,7 @@ class StrictHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Str
     std::string_view failure_;
 };
 
-[[noreturn]] void corrupt(std::string_view reason, std::size_t offset) {
+[[noreturn]] void throwJsonError(std::string_view reason, std::size_t offset) {
     throwCocoaError(CocoaError::propertyListReadCorrupt,
                     std::string(reason) + " at offset " + std::to_string(offset));
 }
@@ -196,7 +196,7 @@ std::string_view readerMessage(rapidjson::ParseErrorCode code) {
 
 Value parseDocument(const ByteBuffer& text,
                     std::optional<std::span<const std::string_view>> keptKeys) {
-    if (text.size() > maximumSize) corrupt("The document is too large", 0);
+    if (text.size() > maximumSize) throwJsonError("The document is too large", 0);
     const auto document = std::make_shared<Document>();
     TreeBuilder builder(*document);
     StrictHandler handler(builder, keptKeys);
@@ -209,11 +209,12 @@ Value parseDocument(const ByteBuffer& text,
     const rapidjson::ParseResult result =
         reader.Parse<rapidjson::kParseDefaultFlags>(stream, handler);
     if (result.IsError()) {
-        corrupt(result.Code() == rapidjson::kParseErrorTermination ? handler.failure()
-                                                                   : readerMessage(result.Code()),
-                result.Offset());
+        throwJsonError(result.Code() == rapidjson::kParseErrorTermination
+                           ? handler.failure()
+                           : readerMessage(result.Code()),
+                       result.Offset());
     }
-    if (stream.Tell() != text.size()) corrupt("Unexpected NUL byte", stream.Tell());
+    if (stream.Tell() != text.size()) throwJsonError("Unexpected NUL byte", stream.Tell());
     return document->valueOf(document->nodes.data());
 }
 
