@@ -17,7 +17,7 @@
 #include "platform/base/ByteBuffer.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileUrl.h"
-#include "platform/base/Sha256.h"
+#include "platform/digest/Sha256.h"
 #include "platform/json/Json.h"
 
 namespace {

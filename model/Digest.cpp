@@ -1,5 +1,5 @@
 #include "model/BookPreview.h"
-#include "platform/base/Sha256.h"
+#include "platform/digest/Sha256.h"
 
 namespace model {
 

@@ -54,4 +54,7 @@ ByteBuffer readFile(const FileUrl& url, std::int64_t atMost);
 // is found beneath the root as LocatedFile finds it.
 bool fileExists(const FileUrl& url);
 
+// True when a directory exists at the path, following symbolic links.
+bool isDirectory(const FileUrl& url);
+
 }  // namespace platform

@@ -1,59 +1,38 @@
 #include "platform/base/UnicodeText.h"
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <algorithm>
+
+#include "platform/unicode/IcuText.h"
 
 namespace platform {
 namespace {
 
-// Null only when ICU lacks its data; texts are then equal only byte for byte.
-const icu::Normalizer2* nfcNormalizer() {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
-    return U_SUCCESS(status) ? normalizer : nullptr;
-}
-
-std::u16string toU16(const icu::UnicodeString& text) {
-    return std::u16string(text.getBuffer(), static_cast<std::size_t>(text.length()));
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
 
-CanonicalText::CanonicalText(std::string_view text) : text_(text), composed_(composed(text)) {}
+CanonicalText::CanonicalText(std::string_view text)
+    : text_(text), ascii_(isAscii(text)), composed_(composed(text)) {}
 
 std::u16string CanonicalText::composed(std::string_view text) {
-    // Ill-formed UTF-8 becomes U+FFFD here, as it always has.
-    const auto source = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    const icu::Normalizer2* normalizer = nfcNormalizer();
-    if (normalizer == nullptr) return toU16(source);
-    UErrorCode status = U_ZERO_ERROR;
-    // Most texts are composed already: the quick check proves it in one pass without copying.
-    const int32_t composedPrefix = normalizer->spanQuickCheckYes(source, status);
-    if (U_FAILURE(status) || composedPrefix == source.length()) return toU16(source);
-    ++normalizations_;
-    icu::UnicodeString normalized(source, 0, composedPrefix);
-    normalizer->normalizeSecondAndAppend(normalized, source.tempSubStringBetween(composedPrefix),
-                                         status);
-    return toU16(U_SUCCESS(status) ? normalized : source);
+    // ASCII text is composed already: it needs no normalizer.
+    if (isAscii(text)) return std::u16string(text.begin(), text.end());
+    ComposedText result = composedNfc(text);
+    if (result.normalized) ++normalizations_;
+    return std::move(result.text);
 }
 
 bool CanonicalText::equals(std::string_view other) {
     if (other == text_) return true;
-    if (nfcNormalizer() == nullptr) return false;
+    // Different ASCII texts differ in every normalization form.
+    if (ascii_ && isAscii(other)) return false;
+    if (!nfcAvailable()) return false;
     return composed(other) == composed_;
 }
 
 bool canonicallyEqual(std::string_view a, std::string_view b) { return CanonicalText(a).equals(b); }
-
-bool takesNoRoom(char32_t codePoint) {
-    const auto character = static_cast<UChar32>(codePoint);
-    const auto type = static_cast<UCharCategory>(u_charType(character));
-    if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK) return true;
-    const bool hangulFiller =
-        codePoint == 0x115F || codePoint == 0x1160 || codePoint == 0x3164 || codePoint == 0xFFA0;
-    return !hangulFiller && u_hasBinaryProperty(character, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
-}
 
 }  // namespace platform

@@ -29,6 +29,7 @@ class CanonicalText {
 
     std::size_t normalizations_ = 0;  // first: the constructor counts into it
     std::string text_;
+    bool ascii_;
     std::u16string composed_;
 };
 

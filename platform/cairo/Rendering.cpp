@@ -49,12 +49,6 @@ CairoSurface vectorSurface(VectorFormat format, Size size, StreamTarget& target)
 
 }  // namespace
 
-std::optional<int> pixelExtent(double points, double scale) noexcept {
-    const double pixels = std::ceil(points * scale);
-    if (!std::isfinite(pixels) || pixels > maxBitmapSide) return std::nullopt;
-    return pixels < 1 ? 1 : static_cast<int>(pixels);
-}
-
 Bitmap drawBitmap(const Canvas& canvas, const DrawingPass& draw) {
     const std::optional<int> width = pixelExtent(canvas.size.width, canvas.scale);
     const std::optional<int> height = pixelExtent(canvas.size.height, canvas.scale);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/base/FileSystem.h"
 #include "platform/localization/PosixLocale.h"
 
 namespace platform {
@@ -11,11 +12,6 @@ namespace {
 
 constexpr std::string_view localizationSuffix = ".lproj";
 constexpr std::string_view defaultTable = "Localizable.mo";
-
-bool isDirectory(const FileUrl& url) {
-    std::error_code error;
-    return std::filesystem::is_directory(url.path(), error);
-}
 
 FileUrl tableOf(const FileUrl& resources, std::string_view localization) {
     return resources.appendingPathComponent(std::string(localization) +

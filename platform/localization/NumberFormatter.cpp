@@ -1,10 +1,7 @@
 #include "platform/localization/NumberFormatter.h"
 
-#include <unicode/locid.h>
-#include <unicode/numberformatter.h>
-#include <unicode/unistr.h>
-
 #include "platform/localization/PosixLocale.h"
+#include "platform/unicode/IcuText.h"
 
 namespace platform {
 namespace {
@@ -30,14 +27,7 @@ NumberFormatter::NumberFormatter(std::string_view posixLocale)
     : icuLocale_(icuLocaleFor(posixLocale)) {}
 
 std::string NumberFormatter::decimal(std::int64_t number) const {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text =
-        icu::number::NumberFormatter::withLocale(icu::Locale(icuLocale_.c_str()))
-            .formatInt(number, status)
-            .toString(status);
-    if (U_FAILURE(status)) return std::to_string(number);
-    std::string utf8;
-    return text.toUTF8String(utf8);
+    return formatDecimal(icuLocale_, number);
 }
 
 }  // namespace platform

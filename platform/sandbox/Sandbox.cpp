@@ -16,6 +16,7 @@
 
 #include "platform/base/CocoaError.h"
 #include "platform/base/FileDescriptor.h"
+#include "platform/base/LoadableModule.h"
 
 namespace platform {
 namespace {
@@ -149,7 +150,8 @@ Restriction restrictFileAccess(const SandboxAccess& access) {
 }  // namespace
 
 SandboxAccess SandboxAccess::forRequest(const FileUrl& document, const FileUrl& resources) {
-    SandboxAccess access{{document, resources}};
+    // The modules are loaded once a request needs them, inside the sandbox.
+    SandboxAccess access{{document, resources, moduleDirectory()}};
     for (const char* path : systemData) access.readable.push_back(FileUrl::fromPath(path));
     for (FileUrl& location : userFontLocations()) access.readable.push_back(std::move(location));
     return access;

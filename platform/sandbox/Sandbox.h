@@ -16,10 +16,10 @@ struct SandboxAccess {
     // Read-only beneath each directory, or of each file; items that do not exist are left out.
     std::vector<FileUrl> readable;
 
-    // What answering one request needs, for every program alike: the document and the bundle's
-    // resources besides the system data above. No directory may be changed, the output's least of
-    // all: the request is answered into a descriptor that its parent process puts in place, or
-    // printed.
+    // What answering one request needs, for every program alike: the document, the bundle's
+    // resources and the programs' modules besides the system data above. No directory may be
+    // changed, the output's least of all: the request is answered into a descriptor that its parent
+    // process puts in place, or printed.
     static SandboxAccess forRequest(const FileUrl& document, const FileUrl& resources);
 };
 

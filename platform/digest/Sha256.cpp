@@ -1,4 +1,4 @@
-#include "platform/base/Sha256.h"
+#include "platform/digest/Sha256.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

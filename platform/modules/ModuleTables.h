@@ -1,0 +1,53 @@
+// The tables of functions that the platform's modules export (see LoadableModule.h): what a
+// program reaches in each module. Both sides are built together, so the tables hold C++ types.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/base/ByteBuffer.h"
+#include "platform/cairo/Rendering.h"
+#include "platform/drawing/Image.h"
+#include "platform/unicode/IcuText.h"
+
+namespace platform {
+
+// Images and drawing: gdk-pixbuf, libpng, Cairo, Pango and fontconfig.
+struct GraphicsModule {
+    static constexpr std::string_view fileName = "kestrin-graphics.so";
+    static constexpr const char* symbol = "kestrinGraphicsModule";
+
+    std::optional<Image> (*decodeImage)(ByteBuffer bytes);
+    std::optional<Image> (*decodeImageCopying)(std::span<const std::byte> bytes);
+    Bitmap (*drawBitmap)(const Canvas& canvas, const DrawingPass& draw);
+    void (*writePng)(const Bitmap& bitmap, int fileDescriptor);
+    void (*writeVector)(VectorFormat format, const Canvas& canvas, const DrawingPass& draw,
+                        int fileDescriptor);
+    void (*startLoadingFonts)();
+};
+
+// Unicode normalization and number formatting: ICU.
+struct UnicodeModule {
+    static constexpr std::string_view fileName = "kestrin-unicode.so";
+    static constexpr const char* symbol = "kestrinUnicodeModule";
+
+    bool (*nfcAvailable)();
+    ComposedText (*composedNfc)(std::string_view text);
+    bool (*takesNoRoom)(char32_t codePoint);
+    std::string (*formatDecimal)(const std::string& icuLocale, std::int64_t number);
+};
+
+// SHA-256: libcrypto.
+struct DigestModule {
+    static constexpr std::string_view fileName = "kestrin-digest.so";
+    static constexpr const char* symbol = "kestrinDigestModule";
+
+    std::array<std::uint8_t, 32> (*sha256)(std::span<const std::byte> bytes);
+};
+
+}  // namespace platform

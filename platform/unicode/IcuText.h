@@ -1,0 +1,27 @@
+// What ICU does for the platform layer, besides takesNoRoom() of base/UnicodeText.h. The programs
+// load it as a module, only when non-ASCII text is compared or laid out, or a number written out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct ComposedText {
+    std::u16string text;
+    bool normalized = false;  // more than the quick check was needed
+};
+
+// Whether ICU has its normalization data; without it texts are equal only byte for byte.
+bool nfcAvailable();
+
+// The UTF-8 text in Normalization Form C, as UTF-16; ill-formed UTF-8 becomes U+FFFD. Without
+// ICU's data, the text as it is.
+ComposedText composedNfc(std::string_view text);
+
+// The integer as the ICU locale writes it (digits, minus sign, grouping); plain digits when ICU
+// cannot format it.
+std::string formatDecimal(const std::string& icuLocale, std::int64_t number);
+
+}  // namespace platform
