@@ -32,9 +32,14 @@ class BookPreview {
           cover_(std::move(cover)),
           pages_(pages) {}
 
+    // Whether the caller shows a page count. Believing one takes digests of the book and styles
+    // files; a caller that shows none (a thumbnail) is spared them and gets none. Nothing else
+    // differs, since problems with the page count never fail a read.
+    enum class PageCount { wanted, unwanted };
+
     // Reads the book package at `url`. Throws the file error that a request reports: corrupt
     // file for a malformed package, or the error of a failed read or parse, unchanged.
-    static BookPreview read(const platform::FileUrl& url);
+    static BookPreview read(const platform::FileUrl& url, PageCount pageCount = PageCount::wanted);
     // The same read, telling `observer` why each field that took its default did so.
     static BookPreview read(const platform::FileUrl& url, ReadObserver& observer);
 

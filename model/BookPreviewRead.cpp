@@ -179,7 +179,8 @@ std::string author(const Value& metadata, const Reasons& reasons) {
     return {};
 }
 
-BookPreview readPackage(const FileUrl& url, ReadObserver* observer) {
+BookPreview readPackage(const FileUrl& url, BookPreview::PageCount pageCount,
+                        ReadObserver* observer) {
     const Reasons reasons(observer);
     const FileUrl root = url.resolvingSymlinksInPath().standardized();
     const Manifest manifest = readManifest(root);
@@ -197,7 +198,9 @@ BookPreview readPackage(const FileUrl& url, ReadObserver* observer) {
     std::optional<platform::Image> bookCover =
         cover(book, *metadata, manifest.assetsDirectory, reasons);
     const std::optional<std::int64_t> bookPages =
-        pages(root, bookBytes, manifest.stylesFile, reasons);
+        pageCount == BookPreview::PageCount::wanted
+            ? pages(root, bookBytes, manifest.stylesFile, reasons)
+            : std::nullopt;
     std::string bookAuthor = author(*metadata, reasons);
     return BookPreview(std::move(bookTitle), std::move(bookAuthor), std::move(bookCover),
                        bookPages);
@@ -205,10 +208,12 @@ BookPreview readPackage(const FileUrl& url, ReadObserver* observer) {
 
 }  // namespace
 
-BookPreview BookPreview::read(const FileUrl& url) { return readPackage(url, nullptr); }
+BookPreview BookPreview::read(const FileUrl& url, PageCount pageCount) {
+    return readPackage(url, pageCount, nullptr);
+}
 
 BookPreview BookPreview::read(const FileUrl& url, ReadObserver& observer) {
-    return readPackage(url, &observer);
+    return readPackage(url, PageCount::wanted, &observer);
 }
 
 }  // namespace model

@@ -571,6 +571,21 @@ TEST_F(BookPreviewReadTest, CoverAtLimitIsRead) {
     EXPECT_TRUE(book.cover().has_value());
 }
 
+// A caller that shows no page count gets the rest of the record, and the errors, as any other.
+TEST_F(BookPreviewReadTest, ReadWithoutPageCountLeavesOnlyThePageCountOut) {
+    const FileUrl package = FileUrl::fromPath(BookPackageBuilder().write(directory_).string());
+    EXPECT_EQ(summaryOf(BookPreview::read(package)), sound);
+    EXPECT_EQ(summaryOf(BookPreview::read(package, BookPreview::PageCount::unwanted)),
+              (Summary{"The Book", "A. Writer", true, std::nullopt}));
+
+    BookPackageBuilder corrupt;
+    corrupt.name = "Corrupt";
+    corrupt.book = "[]";
+    EXPECT_COCOA_ERROR(BookPreview::read(FileUrl::fromPath(corrupt.write(directory_).string()),
+                                         BookPreview::PageCount::unwanted),
+                       CocoaError::fileReadCorruptFile);
+}
+
 // Readable, with everything as in the sound package except that there is no page count.
 class NoPageCountTest : public BookPreviewReadTest, public testing::WithParamInterface<Case> {};
 

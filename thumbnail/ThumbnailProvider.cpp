@@ -18,7 +18,8 @@ void ThumbnailProvider::provideThumbnailForFileRequest(
     const platform::FileThumbnailRequest& request, CompletionHandler completionHandler) {
     std::optional<model::BookPreview> book;
     try {
-        book = model::BookPreview::read(request.fileURL());
+        // A thumbnail shows no page count.
+        book = model::BookPreview::read(request.fileURL(), model::BookPreview::PageCount::unwanted);
     } catch (const std::system_error& error) {
         completionHandler(std::nullopt, error);
         return;
