@@ -3,6 +3,7 @@
 // without openat2, where the path is walked one component at a time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,10 +195,42 @@ class Swapper {
     pid_t child_;
 };
 
-// The whole program, while the manifest, the book file and the assets directory are swapped with
-// links to their namesakes outside: whatever each run answers, it never shows what lies outside.
-// Landlock is hidden, so that only the reader's own confinement is at work.
-TEST(ConfinedReadRaceTest, ProgramNeverReadsOutsideWhileLinksAreSwapped) {
+// Counts the opens and reads of whatever lies in the directories it watches.
+class AccessWatch {
+  public:
+    explicit AccessWatch(const std::vector<fs::path>& directories)
+        : inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        for (const fs::path& directory : directories) {
+            EXPECT_GE(::inotify_add_watch(inotify_, directory.c_str(), IN_OPEN | IN_ACCESS), 0);
+        }
+    }
+    AccessWatch(const AccessWatch&) = delete;
+    AccessWatch& operator=(const AccessWatch&) = delete;
+    ~AccessWatch() { ::close(inotify_); }
+
+    // The names opened or read since the last call.
+    std::string accessed() const {
+        std::string names;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = ::read(inotify_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                names += std::string(event->len > 0 ? event->name : ".") + " ";
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+
+  private:
+    int inotify_;
+};
+
+// Each program, while the manifest, the book file and the assets directory are swapped with links
+// to their namesakes outside: whatever a run answers, nothing outside is ever opened, and
+// kestrin-info never shows what lies there. Landlock is hidden, so that only the reader's own
+// confinement is at work.
+TEST(ConfinedReadRaceTest, ProgramsNeverReadOutsideWhileLinksAreSwapped) {
     const testing_support::TemporaryDirectory directory;
     testing_support::BookPackageBuilder builder;
     builder.file("leak.json", R"({"metadata": {"title": "Leaked manifest"}})")
@@ -213,17 +246,32 @@ TEST(ConfinedReadRaceTest, ProgramNeverReadsOutsideWhileLinksAreSwapped) {
                         "assets": [{"id": "cover", "filename": "cover.png"}]})");
     directory.write("outside/assets/cover.png",
                     testing_support::quadrantPng({.width = 7, .height = 5}));
+    const AccessWatch watch({directory.path() / "outside", directory.path() / "outside/assets"});
+    const std::string output = (directory.path() / "out.png").string();
 
+    struct Program {
+        const char* path;
+        std::vector<std::string> arguments;
+        int runs;
+    };
+    const Program programs[] = {
+        {KESTRIN_BINARY_DIR "/tools/kestrin-info", {package.string()}, 100},
+        {KESTRIN_THUMBNAIL_PROGRAM, {"-s", "64", package.string(), output}, 30},
+        {KESTRIN_PREVIEW_PROGRAM, {package.string(), output}, 30},
+    };
     const Swapper swapper({{package / "manifest.json", package / ".manifest-link"},
                            {package / "book.json", package / ".book-link"},
                            {package / "assets", package / ".assets-link"}});
-    for (int run = 0; run < 150; ++run) {
-        const testing_support::ProgramRun result =
-            testing_support::runProgram(KESTRIN_BINARY_DIR "/tools/kestrin-info",
-                                        {package.string()}, testing_support::Landlock::hidden);
-        EXPECT_TRUE(result.status == 0 || result.status == 1) << result.output;
-        for (const char* outside : {"Outside book", "Leaked manifest", R"("width":7)"}) {
-            EXPECT_EQ(result.output.find(outside), std::string::npos) << result.output;
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.path);
+        for (int run = 0; run < program.runs; ++run) {
+            const testing_support::ProgramRun result = testing_support::runProgram(
+                program.path, program.arguments, testing_support::Landlock::hidden);
+            EXPECT_TRUE(result.status == 0 || result.status == 1) << result.output;
+            for (const char* outside : {"Outside book", "Leaked manifest", R"("width":7)"}) {
+                EXPECT_EQ(result.output.find(outside), std::string::npos) << result.output;
+            }
+            EXPECT_EQ(watch.accessed(), "");
         }
     }
 }
