@@ -16,7 +16,7 @@ mebibytes() { awk -v kib="$1" 'BEGIN { printf "%.1f", kib / 1024 }'; }
 greater() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 # Made anew when they predate the latest case.
-[ -d "$cases/cover-png-interlaced-rgb8-20000x20000.kbook" ] || "$build/bench/make-worst-cases" "$cases"
+[ -d "$cases/book-title-of-64-mib-of-combining-marks.kbook" ] || "$build/bench/make-worst-cases" "$cases"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
