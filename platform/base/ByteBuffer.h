@@ -4,16 +4,11 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <span>
 
-namespace platform {
+#include "platform/base/PageMapping.h"
 
-// Releases a buffer's mapping; it knows the length that was mapped.
-struct BufferUnmap {
-    std::size_t length = 0;
-    void operator()(std::byte* address) const noexcept;
-};
+namespace platform {
 
 class ByteBuffer {
   public:
@@ -23,8 +18,8 @@ class ByteBuffer {
     // Room for `capacity` bytes, of which none are in use yet.
     explicit ByteBuffer(std::size_t capacity);
 
-    std::byte* data() noexcept { return storage_.get(); }
-    const std::byte* data() const noexcept { return storage_.get(); }
+    std::byte* data() noexcept { return memory_.data(); }
+    const std::byte* data() const noexcept { return memory_.data(); }
     std::size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
     std::span<const std::byte> bytes() const noexcept { return {data(), size_}; }
@@ -37,7 +32,7 @@ class ByteBuffer {
     void grow(std::size_t capacity);
 
   private:
-    std::unique_ptr<std::byte, BufferUnmap> storage_;
+    PageMapping memory_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
 };

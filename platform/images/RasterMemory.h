@@ -1,6 +1,5 @@
-// Pixel memory for Cairo image surfaces. Every page of fresh memory costs a fault on first touch,
-// which on these machines costs more than filling it; a raster of a megabyte or more therefore
-// lives in transparent huge pages, a fault for each two megabytes.
+// Pixel memory for Cairo image surfaces: a raster of a megabyte or more lives in a huge-page
+// mapping of its own (PageMapping).
 #pragma once
 
 #include "platform/images/ImagePixels.h"
