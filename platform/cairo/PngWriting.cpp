@@ -1,7 +1,6 @@
 // PNG output through libpng rather than Cairo's own writer: Cairo compresses at zlib's default
 // level, which costs several times the drawing itself, while a thumbnail is written once and read
-// soon. libpng reports errors by longjmp, so the frame that sets the jump point holds no object
-// with a destructor.
+// soon.
 #include <png.h>
 
 #include <csetjmp>
@@ -13,6 +12,7 @@
 #include "platform/base/WriteAll.h"
 #include "platform/cairo/Rendering.h"
 #include "platform/images/ImagePixels.h"
+#include "platform/images/PngStructs.h"
 #include "platform/images/StraightPixel.h"
 
 namespace platform {
@@ -37,10 +37,6 @@ void writeBytes(png_structp png, png_bytep data, std::size_t length) {
 }
 
 void flushNothing(png_structp) {}
-
-// The caller reports failures itself; libpng only has to stop.
-void stopQuietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void ignoreWarning(png_structp, png_const_charp) {}
 
 void straightRgbaRow(const std::uint32_t* source, int width, png_bytep row) {
     for (int x = 0; x < width; ++x) {
@@ -78,28 +74,11 @@ bool encode(png_structp png, png_infop info, cairo_surface_t* surface, png_bytep
     return true;
 }
 
-class PngWriter {
-  public:
-    PngWriter()
-        : png_(png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stopQuietly, ignoreWarning)),
-          info_(png_ != nullptr ? png_create_info_struct(png_) : nullptr) {}
-    ~PngWriter() { png_destroy_write_struct(&png_, &info_); }
-    PngWriter(const PngWriter&) = delete;
-    PngWriter& operator=(const PngWriter&) = delete;
-
-    png_structp png() const noexcept { return png_; }
-    png_infop info() const noexcept { return info_; }
-
-  private:
-    png_structp png_;
-    png_infop info_;
-};
-
 }  // namespace
 
 void writePng(const Bitmap& bitmap, int fileDescriptor) {
-    const PngWriter writer;
-    if (writer.info() == nullptr) throwSystemError(std::errc::not_enough_memory);
+    const PngStructs writer(PngDirection::write);
+    if (!writer.valid()) throwSystemError(std::errc::not_enough_memory);
     PngOutput output{fileDescriptor};
     png_set_write_fn(writer.png(), &output, writeBytes, flushNothing);
     std::vector<png_byte> row(4 * static_cast<std::size_t>(bitmap.width()));

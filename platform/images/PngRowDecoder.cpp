@@ -13,6 +13,7 @@
 #include "platform/images/BoxFilter.h"
 #include "platform/images/ImageDecoders.h"
 #include "platform/images/ImageRaster.h"
+#include "platform/images/PngStructs.h"
 
 namespace platform {
 namespace {
@@ -38,30 +39,6 @@ void readBytes(png_structp png, png_bytep out, std::size_t length) {
     std::memcpy(out, source.data + source.offset, length);
     source.offset += length;
 }
-
-// libpng reports an error by a long jump back into the function that called it; nothing printed.
-[[noreturn]] void abandonRead(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void ignoreWarning(png_structp, png_const_charp) {}
-
-class PngReader {
-  public:
-    explicit PngReader(ByteSource& source)
-        : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, abandonRead, ignoreWarning)),
-          info_(png_ ? png_create_info_struct(png_) : nullptr) {
-        if (png_) png_set_read_fn(png_, &source, readBytes);
-    }
-    PngReader(const PngReader&) = delete;
-    PngReader& operator=(const PngReader&) = delete;
-    ~PngReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
-
-    bool valid() const noexcept { return png_ && info_; }
-    png_structp png() const noexcept { return png_; }
-    png_infop info() const noexcept { return info_; }
-
-  private:
-    png_structp png_;
-    png_infop info_;
-};
 
 struct PngLayout {
     PixelSize size;
@@ -247,7 +224,9 @@ class PngFile {
   public:
     explicit PngFile(std::span<const std::byte> bytes)
         : source_{reinterpret_cast<const png_byte*>(bytes.data()), bytes.size()},
-          reader_(source_) {}
+          reader_(PngDirection::read) {
+        if (reader_.valid()) png_set_read_fn(reader_.png(), &source_, readBytes);
+    }
 
     // Reads the chunks before the image data; false when they are damaged or declare more than
     // the limits allow.
@@ -265,7 +244,7 @@ class PngFile {
 
   private:
     ByteSource source_;
-    PngReader reader_;
+    PngStructs reader_;
     PngLayout layout_;
 };
 
