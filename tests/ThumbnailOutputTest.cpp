@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,32 @@ TEST_F(ThumbnailOutput, AnUnreadablePackageWritesNothingAndSaysWhy) {
                               ": The file does not exist. (NSCocoaErrorDomain error 260)\n");
     EXPECT_TRUE(entriesOf(outputs.path()).empty())
         << "left behind: " << entriesOf(outputs.path())[0];
+}
+
+// A folder without a manifest is refused before the package is read; one whose manifest is a
+// dangling link is refused by the read itself. Both say the same, write nothing and leave an
+// existing output as it was.
+TEST_F(ThumbnailOutput, AFolderWithoutAManifestIsRefusedAsTheReadRefusesIt) {
+    const std::filesystem::path plain = packages.path() / "Holiday";
+    std::filesystem::create_directories(plain / "photos");
+    const std::filesystem::path dangling = packages.path() / "Dangling";
+    std::filesystem::create_directories(dangling);
+    std::filesystem::create_symlink("gone.json", dangling / "manifest.json");
+    const std::filesystem::path existing = outputs.path() / "existing.png";
+    std::ofstream(existing) << "earlier";
+
+    for (const std::filesystem::path& folder : {plain, dangling}) {
+        for (const std::string& uri : {folder.string(), "file://" + folder.string()}) {
+            const ProgramRun run = runThumbnailer({"-s", "256", uri, existing.string()});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.output,
+                      "KestrinThumbnail: " + uri +
+                          ": The file does not exist. (NSCocoaErrorDomain error 260)\n");
+        }
+    }
+    EXPECT_EQ(entriesOf(outputs.path()), std::vector{existing});
+    std::ifstream contents(existing);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(contents), {}), "earlier");
 }
 
 TEST_F(ThumbnailOutput, WrongUsageWritesNothing) {

@@ -151,6 +151,11 @@ bool fileExists(const FileUrl& url) {
     return FileDescriptor(openItem(url, directory.get(), relativePath(url), O_PATH)).get() >= 0;
 }
 
+bool certainlyAbsent(const FileUrl& url) {
+    struct stat status {};
+    return !holdsNul(url) && ::lstat(url.path().c_str(), &status) != 0 && errno == ENOENT;
+}
+
 bool isDirectory(const FileUrl& url) {
     struct stat status {};
     return !holdsNul(url) && ::stat(url.path().c_str(), &status) == 0 && S_ISDIR(status.st_mode);

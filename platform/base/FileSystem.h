@@ -57,4 +57,8 @@ bool fileExists(const FileUrl& url);
 // True when a directory exists at the path, following symbolic links.
 bool isDirectory(const FileUrl& url);
 
+// True only when nothing at all is at the path, not even a link: the last component is certainly
+// missing from a directory that can be searched. False for anything uncertain.
+bool certainlyAbsent(const FileUrl& url);
+
 }  // namespace platform

@@ -25,9 +25,13 @@ BundleDescription BundleDescription::read(const FileUrl& resources) {
     const json::Value description = json::parse(bytes);
     const std::optional<json::Value> extension = description.member("NSExtension");
     if (!extension) throwCocoaError(CocoaError::fileReadCorruptFile);
+    const std::optional<json::Value> attributes = extension->member("NSExtensionAttributes");
+    const bool namesRootFile = attributes && attributes->member("KestrinPackageRootFile");
     return {stringAt(*extension, "NSExtensionPointIdentifier"),
             stringAt(*extension, "NSExtensionPrincipalClass"),
-            stringAt(description, "CFBundleShortVersionString")};
+            stringAt(description, "CFBundleShortVersionString"),
+            namesRootFile ? std::optional(stringAt(*attributes, "KestrinPackageRootFile"))
+                          : std::nullopt};
 }
 
 }  // namespace platform

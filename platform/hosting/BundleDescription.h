@@ -3,10 +3,13 @@
 //   NSExtension.NSExtensionPointIdentifier   the kind of request the program answers
 //   NSExtension.NSExtensionPrincipalClass    the class that answers them, as "Module.Class"
 //   CFBundleShortVersionString               the version the program reports
+//   NSExtension.NSExtensionAttributes.KestrinPackageRootFile   (optional) the file at the root of
+//                                            every document the extension answers
 // The rest (the document types routed to the extension, its attributes) describes the program to
 // the hosts that start it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/base/FileUrl.h"
@@ -19,6 +22,9 @@ struct BundleDescription {
     std::string extensionPoint;
     std::string principalClass;
     std::string version;
+    // A folder without it is no document of the extension's: the host refuses it as the extension
+    // would, as a missing file, before it starts a process to read it.
+    std::optional<std::string> packageRootFile;
 
     // Reads the description in a resource directory. Throws the file error of the read, or
     // CocoaError::fileReadCorruptFile when an entry above is missing or not a string.

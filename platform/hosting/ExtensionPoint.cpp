@@ -13,6 +13,7 @@
 #include "platform/base/CocoaError.h"
 #include "platform/base/DisplayText.h"
 #include "platform/base/FileDescriptor.h"
+#include "platform/base/FileSystem.h"
 #include "platform/hosting/ExtensionPoint.h"
 #include "platform/hosting/OutputFile.h"
 #include "platform/hosting/TimeLimitedChild.h"
@@ -58,6 +59,14 @@ std::system_error unfinished(const ChildEnd& end, std::chrono::milliseconds time
                              "reading ended by signal " + std::to_string(end.value));
 }
 
+// The document as the extension resolves it before it reads the root file, certainly without
+// that file: only then would the read fail with "no such file" whatever else is there.
+bool lacksPackageRootFile(const BundleDescription& description, const FileUrl& document) {
+    if (!description.packageRootFile) return false;
+    const FileUrl root = document.resolvingSymlinksInPath().standardized();
+    return certainlyAbsent(root.appendingPathComponent(*description.packageRootFile));
+}
+
 }  // namespace
 
 void reportError(std::string_view programName, std::string_view subject,
@@ -92,6 +101,14 @@ int serveRequest(const ExtensionInvocation& invocation, const Operands& operands
         return reportUsageError(program, error.what(), usage);
     } catch (const std::system_error& error) {
         reportError(program, operands.output, error);
+        return exitFailure;
+    }
+
+    // File managers ask about every folder: one that lacks the package's root file is refused
+    // here, with the error the extension's read would give, before any process is started for it.
+    if (lacksPackageRootFile(invocation.description, document)) {
+        reportError(program, operands.input,
+                    std::system_error(make_error_code(CocoaError::fileReadNoSuchFile)));
         return exitFailure;
     }
 
