@@ -27,6 +27,7 @@
 
 #include "model/BookPreview.h"
 #include "model/PackageLimits.h"
+#include "support/PngPasses.h"
 
 namespace {
 
@@ -90,21 +91,10 @@ Bytes png(std::uint32_t width, std::uint32_t height, int bitDepth, int colourTyp
         return (pixels * channels * bitDepth + 7) / 8;
     };
     std::uint64_t rawSize = 0;
-    if (interlaced) {
-        constexpr std::array<std::array<std::uint32_t, 4>, 7> passes{{{0, 0, 8, 8},
-                                                                      {4, 0, 8, 8},
-                                                                      {0, 4, 4, 8},
-                                                                      {2, 0, 4, 4},
-                                                                      {0, 2, 2, 4},
-                                                                      {1, 0, 2, 2},
-                                                                      {0, 1, 1, 2}}};
-        for (const auto& [x, y, stepX, stepY] : passes) {
-            const std::uint64_t columns = width > x ? (width - x + stepX - 1) / stepX : 0;
-            const std::uint64_t rows = height > y ? (height - y + stepY - 1) / stepY : 0;
-            if (columns > 0) rawSize += rows * (1 + rowBytes(columns));
-        }
-    } else {
-        rawSize = height * (1 + rowBytes(width));
+    for (const auto& pass : testing_support::pngPasses(interlaced)) {
+        const std::uint64_t columns = testing_support::passCount(pass.startX, pass.stepX, width);
+        const std::uint64_t rows = testing_support::passCount(pass.startY, pass.stepY, height);
+        if (columns > 0) rawSize += rows * (1 + rowBytes(columns));
     }
     Bytes out = "\x89PNG\r\n\x1A\n";
     Bytes header;

@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "support/PngPasses.h"
+
 namespace testing_support {
 namespace {
 
@@ -121,21 +123,6 @@ class RunDeflater {
     std::uint32_t checksumB_ = 0;
 };
 
-struct Pass {
-    std::uint32_t startX, startY, stepX, stepY;
-};
-constexpr std::array<Pass, 7> adam7{{{0, 0, 8, 8},
-                                     {4, 0, 8, 8},
-                                     {0, 4, 4, 8},
-                                     {2, 0, 4, 4},
-                                     {0, 2, 2, 4},
-                                     {1, 0, 2, 2},
-                                     {0, 1, 1, 2}}};
-
-std::uint32_t countFrom(std::uint32_t start, std::uint32_t step, std::uint32_t end) {
-    return end > start ? (end - start + step - 1) / step : 0;
-}
-
 }  // namespace
 
 std::string quadrantPng(const QuadrantPng& image) {
@@ -144,11 +131,11 @@ std::string quadrantPng(const QuadrantPng& image) {
     const std::uint32_t channels = image.colourType == 2 ? 3 : image.colourType == 6 ? 4 : 1;
     // Black and white are runs of one byte value in every channel, at 8 or 16 bits.
     const std::uint64_t pixelBytes = std::uint64_t{channels} * image.bitDepth / 8;
-    const std::array<Pass, 1> whole{{{0, 0, 1, 1}}};
     RunDeflater deflater;
-    for (const Pass& pass : image.interlaced ? std::span<const Pass>(adam7) : whole) {
-        const std::uint32_t columns = countFrom(pass.startX, pass.stepX, width);
-        const std::uint32_t leftColumns = countFrom(pass.startX, pass.stepX, width / 2);
+    for (const PngPass& pass : pngPasses(image.interlaced)) {
+        const auto columns = static_cast<std::uint32_t>(passCount(pass.startX, pass.stepX, width));
+        const auto leftColumns =
+            static_cast<std::uint32_t>(passCount(pass.startX, pass.stepX, width / 2));
         if (columns == 0) continue;
         for (std::uint32_t y = pass.startY; y < height; y += pass.stepY) {
             const std::uint8_t left = y < height / 2 ? 0 : 255;
