@@ -21,7 +21,7 @@ class CanonicalText {
     bool equals(std::string_view other);
 
     // How many texts, this one included, needed more than the quick check to reach their
-    // composed form.
+    // composed form. Only the tests ask: it shows that each text is composed at most once.
     std::size_t normalizations() const noexcept { return normalizations_; }
 
   private:

@@ -1,11 +1,6 @@
-// The drawing operations of the system, all on the current graphics context (AppKit names on
-// the right): Color (NSColor: colorWithCalibratedRed:green:blue:alpha:, windowBackgroundColor,
-// labelColor, secondaryLabelColor, whiteColor, setFill), fillRect (NSRectFillUsingOperation),
-// BezierPath (NSBezierPath bezierPathWithRoundedRect:xRadius:yRadius:, fill), Font (NSFont
-// systemFontOfSize:, systemFontOfSize:weight:), ParagraphStyle (NSMutableParagraphStyle,
-// setAlignment:), TextAttributes (the attribute dictionary with NSFontAttributeName,
-// NSForegroundColorAttributeName, NSParagraphStyleAttributeName), drawString
-// (drawInRect:withAttributes:). Images draw themselves: Image::drawInRect.
+// The drawing operations of the system, all on the current graphics context: colours, filled
+// rectangles and rounded rectangles, fonts, paragraph styles and strings drawn in a rectangle
+// (AppKit's; platform/README.md maps the names). Images draw themselves: Image::drawInRect.
 // Without a current context every operation does nothing.
 #pragma once
 

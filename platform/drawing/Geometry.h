@@ -1,6 +1,5 @@
-// Points, sizes and rectangles in points; origin at the bottom left, y growing upward.
-// CGRect -> Rect, CGSize -> Size, CGRectGetWidth/Height/MidX/MidY -> width/height/midX/midY,
-// CGRectInset -> insetRect.
+// Points, sizes and rectangles in points; origin at the bottom left, y growing upward (Core
+// Graphics' CGRect and CGSize; platform/README.md maps the names).
 #pragma once
 
 namespace platform {

@@ -1,7 +1,5 @@
-// A rectangle of the window that draws itself (AppKit's NSView), with C++ names:
-//   NSView initWithFrame:, frame, bounds       -> View(frame), frame(), bounds()
-//   setNeedsDisplay:, needsDisplay             -> setNeedsDisplay(), needsDisplay()
-//   drawRect:, display                         -> drawRect(), display()
+// A rectangle of the window that draws itself (AppKit's NSView; platform/README.md maps the
+// names).
 // The host asks a view to draw with display() while a graphics context is current; the view's
 // drawRect() then draws into it.
 #pragma once

@@ -1,8 +1,4 @@
-// Manages one view (AppKit's NSViewController), with C++ names:
-//   NSViewController view, setView:, viewLoaded -> view(), setView(), isViewLoaded()
-//   loadView                                    -> loadView()
-//   preferredContentSize                        -> preferredContentSize()
-//   setPreferredContentSize:                    -> setPreferredContentSize()
+// Manages one view (AppKit's NSViewController; platform/README.md maps the names).
 // It creates its view on first use through loadView() and tells the host in what size the view
 // is to be shown.
 #pragma once

@@ -1,11 +1,5 @@
-// The thumbnail protocol between the host and a thumbnail extension (QuickLookThumbnailing), with
-// C++ names:
-//   QLThumbnailProvider                                  -> ThumbnailProviderBase
-//   provideThumbnailForFileRequest:completionHandler:    -> provideThumbnailForFileRequest()
-//   QLFileThumbnailRequest fileURL, maximumSize, scale   -> FileThumbnailRequest fileURL(),
-//                                                           maximumSize(), scale()
-//   QLThumbnailReply                                     -> ThumbnailReply
-//   replyWithContextSize:currentContextDrawingBlock:     -> ThumbnailReply::replyWithContextSize()
+// The thumbnail protocol between the host and a thumbnail extension (QuickLookThumbnailing;
+// platform/README.md maps the names).
 #pragma once
 
 #include <functional>

@@ -1,6 +1,5 @@
-// The previewing protocol between the host and a preview extension (QuickLookUI), with C++ names:
-//   QLPreviewingController                              -> PreviewingController
-//   preparePreviewOfFileAtURL:completionHandler:        -> preparePreviewOfFileAtURL()
+// The previewing protocol between the host and a preview extension (QuickLookUI;
+// platform/README.md maps the names).
 // The host creates the extension's principal class, a ViewController, asks it for this protocol,
 // and shows its view at its preferred content size once the completion handler reports success.
 #pragma once

@@ -8,11 +8,7 @@
 //   <localization>.lproj/Localizable.mo  the default string table of one localization, a compiled
 //                                        gettext catalog ("cs.lproj", or "pt-BR.lproj" for a
 //                                        regional variant)
-//
-// NSBundle mainBundle                          -> Bundle::main()
-// resourceURL of the main bundle               -> Bundle::mainResourceURL()
-// localizations / preferredLocalizations       -> localizations() / preferredLocalizations()
-// localizedStringForKey:value:table:nil        -> localizedString(key, value)
+// platform/README.md maps NSBundle's names to these.
 #pragma once
 
 #include <string>

@@ -1,7 +1,5 @@
-// Decimal numbers as a locale writes them (NSNumberFormatter, number style decimal).
-//
-// NSNumberFormatter localizedStringFromNumber:numberStyle:decimal ->
-// NumberFormatter::current().decimal(n)
+// Decimal numbers as a locale writes them (NSNumberFormatter, number style decimal;
+// platform/README.md maps the names).
 #pragma once
 
 #include <cstdint>
