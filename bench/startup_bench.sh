@@ -1,7 +1,8 @@
 #!/bin/sh
 # What one request costs as a whole process, start-up included, against the desktop's own
 # thumbnailer (and `openssl dgst -sha256` for a package at the size limits), run alternately in
-# one run; medians of wall time and of minor page faults (which stay steady on a busy machine):
+# one run; medians of wall time, of processor time and of minor page faults (the last two stay
+# steady on a busy machine):
 #  - refusing a plain folder (exit 1, the "does not exist" line), against
 #    `gdk-pixbuf-thumbnailer -s 256` of a 600x900 JPEG;
 #  - the thumbnail of a small package with that JPEG as cover, against the same;
@@ -44,8 +45,9 @@ compare() {
     "$@" | awk -v l="$label" -v must="$must" -v aim="$aim" '{
         r = $1 / $2
         verdict = r <= aim ? "meets the aim" : r <= must ? "meets the must" : "MISSES the must"
-        printf "%s: %.2f ms against %.2f ms, ratio %.2f (must <= %s, aim <= %s: %s); page faults %d against %d; peak RSS %.1f MiB\n",
-               l, $1 / 1000, $2 / 1000, r, must, aim, verdict, $3, $4, $5 / 1024 }'
+        printf "%s: %.2f ms against %.2f ms, ratio %.3f (must <= %s, aim <= %s: %s); processor time %.2f ms against %.2f ms, ratio %.3f; page faults %d against %d, ratio %.3f; peak RSS %.1f MiB\n",
+               l, $1 / 1000, $2 / 1000, r, must, aim, verdict, $6 / 1000, $7 / 1000, $6 / $7,
+               $3, $4, $3 / $4, $5 / 1024 }'
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
