@@ -12,24 +12,31 @@ namespace {
 
 using platform::CocoaError;
 using platform::describe;
+using platform::PlatformError;
 
 TEST(ErrorDescription, DetailStandsBetweenMessageAndCode) {
     struct Case {
-        std::system_error error;
+        PlatformError error;
         std::string line;
     };
     const Case cases[] = {
-        {std::system_error(make_error_code(CocoaError::fileReadCorruptFile)),
+        {PlatformError(make_error_code(CocoaError::fileReadCorruptFile)),
          "The file is corrupt. (NSCocoaErrorDomain error 259)"},
-        {std::system_error(make_error_code(CocoaError::propertyListReadCorrupt), "at offset 3"),
+        {PlatformError(make_error_code(CocoaError::propertyListReadCorrupt), "at offset 3"),
          "The data is not valid JSON: at offset 3. (NSCocoaErrorDomain error 3840)"},
         // A message without a full stop keeps its last character.
-        {std::system_error(ENOSPC, std::generic_category(), "writing the image"),
+        {PlatformError(std::make_error_code(std::errc::no_space_on_device), "writing the image"),
          "No space left on device: writing the image. (generic error 28)"},
-        {std::system_error(ENOSPC, std::generic_category()),
+        // Handed on from a reference to std::system_error, as a completion handler gets it.
+        {PlatformError(static_cast<const std::system_error&>(
+             PlatformError(make_error_code(CocoaError::fileReadUnknown), "it timed out"))),
+         "The file could not be read: it timed out. (NSCocoaErrorDomain error 256)"},
+        {PlatformError(std::make_error_code(std::errc::no_space_on_device)),
          "No space left on device (generic error 28)"},
     };
     for (const Case& c : cases) EXPECT_EQ(describe(c.error), c.line);
+    EXPECT_EQ(describe(std::system_error(ENOSPC, std::generic_category())),
+              "No space left on device (generic error 28)");
 }
 
 }  // namespace

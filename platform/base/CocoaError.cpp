@@ -1,7 +1,7 @@
 #include "platform/base/CocoaError.h"
 
 #include <cerrno>
-#include <string_view>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -31,6 +31,16 @@ class CocoaErrorDomain final : public std::error_category {
 
 }  // namespace
 
+PlatformError::PlatformError(std::error_code code, std::string detail)
+    : std::system_error(detail.empty() ? std::system_error(code) : std::system_error(code, detail)),
+      detail_(std::move(detail)) {}
+
+PlatformError::PlatformError(const std::system_error& error)
+    : PlatformError(error.code(), [&error] {
+          const auto* platformError = dynamic_cast<const PlatformError*>(&error);
+          return platformError != nullptr ? platformError->detail() : std::string();
+      }()) {}
+
 const std::error_category& cocoaErrorDomain() noexcept {
     static const CocoaErrorDomain domain;
     return domain;
@@ -43,7 +53,7 @@ std::error_code make_error_code(CocoaError code) noexcept {
 void throwCocoaError(CocoaError code) { throw std::system_error(make_error_code(code)); }
 
 void throwCocoaError(CocoaError code, const std::string& detail) {
-    throw std::system_error(make_error_code(code), detail);
+    throw PlatformError(make_error_code(code), detail);
 }
 
 CocoaError cocoaErrorFromErrno(int errorNumber) noexcept {
@@ -73,13 +83,10 @@ void throwSystemError(std::errc error) { throw std::system_error(std::make_error
 
 std::string describe(const std::system_error& error) {
     std::string text = error.code().message();
-    // The detail travels inside what(), the only text a copied std::system_error keeps: what()
-    // is "detail: message", or the message alone when there is none.
-    const std::string_view what = error.what();
-    const std::string tail = ": " + text;
-    if (what.size() > tail.size() && what.ends_with(tail)) {
+    const auto* platformError = dynamic_cast<const PlatformError*>(&error);
+    if (platformError != nullptr && !platformError->detail().empty()) {
         if (text.ends_with('.')) text.pop_back();
-        text += ": " + std::string(what.substr(0, what.size() - tail.size())) + ".";
+        text += ": " + platformError->detail() + ".";
     }
     return text + " (" + error.code().category().name() + " error " +
            std::to_string(error.code().value()) + ")";

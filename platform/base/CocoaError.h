@@ -21,6 +21,21 @@ enum class CocoaError : int {
 const std::error_category& cocoaErrorDomain() noexcept;
 std::error_code make_error_code(CocoaError code) noexcept;
 
+// A std::system_error that keeps its detail (the JSON parser's message, the step that failed) as
+// data beside the code, for describe(); its what() reads as a std::system_error's would. Made
+// from any std::system_error, it keeps that error's detail when it has one, so that an error
+// handed on by value (to a completion handler) loses nothing.
+class PlatformError : public std::system_error {
+  public:
+    explicit PlatformError(std::error_code code, std::string detail = {});
+    PlatformError(const std::system_error& error);  // NOLINT: converts implicitly on purpose
+
+    const std::string& detail() const noexcept { return detail_; }
+
+  private:
+    std::string detail_;
+};
+
 // Throws the error with no information beyond its code.
 [[noreturn]] void throwCocoaError(CocoaError code);
 // Throws the error with a detail of the operation that failed (the JSON parser's message).
@@ -34,7 +49,8 @@ CocoaError cocoaErrorFromErrno(int errorNumber) noexcept;
 [[noreturn]] void throwSystemError(int errorNumber);
 [[noreturn]] void throwSystemError(std::errc error);
 
-// "The file is corrupt. (NSCocoaErrorDomain error 259)", with the detail where there is one.
+// "The file is corrupt. (NSCocoaErrorDomain error 259)", with the detail of a PlatformError that
+// has one: "The data is not valid JSON: DETAIL. (NSCocoaErrorDomain error 3840)".
 std::string describe(const std::system_error& error);
 
 }  // namespace platform

@@ -50,13 +50,13 @@ std::string secondsIn(std::chrono::milliseconds duration) {
     return std::string(text.data(), end);
 }
 
-std::system_error unfinished(const ChildEnd& end, std::chrono::milliseconds timeLimit) {
+PlatformError unfinished(const ChildEnd& end, std::chrono::milliseconds timeLimit) {
     if (end.way == ChildEnd::Way::timedOut) {
-        return std::system_error(make_error_code(CocoaError::fileReadUnknown),
-                                 "reading took longer than " + secondsIn(timeLimit) + " seconds");
+        return PlatformError(make_error_code(CocoaError::fileReadUnknown),
+                             "reading took longer than " + secondsIn(timeLimit) + " seconds");
     }
-    return std::system_error(make_error_code(CocoaError::fileReadUnknown),
-                             "reading ended by signal " + std::to_string(end.value));
+    return PlatformError(make_error_code(CocoaError::fileReadUnknown),
+                         "reading ended by signal " + std::to_string(end.value));
 }
 
 // The document as the extension resolves it before it reads the root file, certainly without

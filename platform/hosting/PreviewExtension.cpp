@@ -116,12 +116,11 @@ bool fitsInPixels(Size size, const PreviewCommand& command) {
     return true;
 }
 
-std::optional<std::system_error> requestPreview(PreviewingController& controller,
-                                                const FileUrl& document) {
-    std::optional<std::system_error> outcome;
+std::optional<PlatformError> requestPreview(PreviewingController& controller,
+                                            const FileUrl& document) {
+    std::optional<PlatformError> outcome;
     controller.preparePreviewOfFileAtURL(
-        document,
-        [&outcome](std::optional<std::system_error> error) { outcome = std::move(error); });
+        document, [&outcome](std::optional<PlatformError> error) { outcome = std::move(error); });
     return outcome;
 }
 
@@ -170,7 +169,7 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
     const FileUrl document = documentURL(operands.input);
     return serveRequest(invocation, operands, document, usage, [&](int image) -> int {
         startLoadingFonts();
-        if (const std::optional<std::system_error> error = requestPreview(*previewing, document)) {
+        if (const std::optional<PlatformError> error = requestPreview(*previewing, document)) {
             reportError(program, operands.input, *error);
             return exitFailure;
         }

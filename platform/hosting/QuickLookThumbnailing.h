@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/base/CocoaError.h"
 #include "platform/base/FileUrl.h"
 #include "platform/base/Object.h"
 #include "platform/drawing/Geometry.h"
@@ -52,7 +53,7 @@ class ThumbnailProviderBase : public Object {
   public:
     // Called exactly once per request: with a reply and no error, or with no reply and the error.
     using CompletionHandler = std::function<void(std::optional<ThumbnailReply> reply,
-                                                 std::optional<std::system_error> error)>;
+                                                 std::optional<PlatformError> error)>;
 
     virtual void provideThumbnailForFileRequest(const FileThumbnailRequest& request,
                                                 CompletionHandler completionHandler) = 0;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/base/CocoaError.h"
 #include "platform/base/FileUrl.h"
 
 namespace platform {
@@ -16,7 +17,7 @@ class PreviewingController {
   public:
     // Called exactly once per request: with no error when the controller's view shows the file,
     // otherwise with the error that prevented it.
-    using CompletionHandler = std::function<void(std::optional<std::system_error> error)>;
+    using CompletionHandler = std::function<void(std::optional<PlatformError> error)>;
 
     virtual ~PreviewingController() = default;
 

@@ -86,16 +86,15 @@ class CommandLineRequest final : public FileThumbnailRequest {
 
 struct Answer {
     std::optional<ThumbnailReply> reply;
-    std::optional<std::system_error> error;
+    std::optional<PlatformError> error;
 };
 
 Answer requestThumbnail(ThumbnailProviderBase& provider, const FileThumbnailRequest& request) {
     Answer answer;
-    provider.provideThumbnailForFileRequest(
-        request,
-        [&answer](std::optional<ThumbnailReply> reply, std::optional<std::system_error> error) {
-            answer = {std::move(reply), std::move(error)};
-        });
+    provider.provideThumbnailForFileRequest(request, [&answer](std::optional<ThumbnailReply> reply,
+                                                               std::optional<PlatformError> error) {
+        answer = {std::move(reply), std::move(error)};
+    });
     return answer;
 }
 
