@@ -19,7 +19,9 @@ namespace {
 using platform::FileUrl;
 using platform::json::Value;
 
-[[noreturn]] void fail() { platform::throwCocoaError(platform::CocoaError::fileReadCorruptFile); }
+[[noreturn]] void throwCorruptFile() {
+    platform::throwCocoaError(platform::CocoaError::fileReadCorruptFile);
+}
 
 class Reasons {
   public:
@@ -45,9 +47,9 @@ std::optional<std::string_view> stringMember(const Value& object, std::string_vi
 
 FileUrl confinedOrFail(const FileUrl& root, const Value& manifest, std::string_view key) {
     const std::optional<std::string_view> relative = stringMember(manifest, key);
-    if (!relative) fail();
+    if (!relative) throwCorruptFile();
     std::optional<FileUrl> url = BookPreview::confinedURL(root, *relative);
-    if (!url) fail();
+    if (!url) throwCorruptFile();
     return *std::move(url);
 }
 
@@ -59,12 +61,12 @@ struct Manifest {
 
 Manifest readManifest(const FileUrl& root) {
     const std::optional<FileUrl> url = BookPreview::confinedURL(root, "manifest.json");
-    if (!url) fail();
+    if (!url) throwCorruptFile();
     const platform::ByteBuffer bytes = BookPreview::boundedData(*url, limits::manifest);
     const Value manifest = platform::json::parse(bytes);
-    if (!manifest.isObject()) fail();
+    if (!manifest.isObject()) throwCorruptFile();
     const std::optional<std::string_view> version = stringMember(manifest, "version");
-    if (!version || !platform::canonicallyEqual(*version, "1")) fail();
+    if (!version || !platform::canonicallyEqual(*version, "1")) throwCorruptFile();
     return Manifest{confinedOrFail(root, manifest, "bookFile"),
                     confinedOrFail(root, manifest, "stylesFile"),
                     confinedOrFail(root, manifest, "assetsDir")};
@@ -190,9 +192,9 @@ BookPreview readPackage(const FileUrl& url, BookPreview::PageCount pageCount,
     // Chapters and everything else are checked but not kept: only these are ever read.
     static constexpr std::array<std::string_view, 2> neededKeys{"metadata", "assets"};
     const Value book = platform::json::parseKeeping(bookBytes, neededKeys);
-    if (!book.isObject()) fail();
+    if (!book.isObject()) throwCorruptFile();
     const std::optional<Value> metadata = book.member("metadata");
-    if (!metadata || !metadata->isObject()) fail();
+    if (!metadata || !metadata->isObject()) throwCorruptFile();
 
     std::string bookTitle = title(*metadata, url, reasons);
     std::optional<platform::Image> bookCover =

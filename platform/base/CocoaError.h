@@ -1,7 +1,7 @@
 // Errors of the platform's file and JSON operations: a domain ("NSCocoaErrorDomain") and a code,
 // thrown as std::system_error so callers can compare codes without knowing messages. Every throw
-// helper is named throw<the error it throws>: throwCocoaError, throwSystemError, throwUsageError,
-// throwJsonError.
+// helper is named throw<the error it throws>: throwCocoaError, throwSystemError, and in their
+// files throwUsageError, throwJsonError, throwSandboxError, throwCorruptFile.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 #include <functional>
 #include <system_error>
 
+#include "platform/base/CocoaError.h"
 #include "platform/base/WriteAll.h"
 #include "platform/hosting/CommandLine.h"
 
@@ -18,12 +19,8 @@ namespace {
 // A crashed run may have left a file of the same name behind; try further names.
 constexpr int namingAttempts = 100;
 
-[[noreturn]] void throwErrno(int error = errno) {
-    throw std::system_error(error, std::generic_category());
-}
-
 void check(bool succeeded) {
-    if (!succeeded) throwErrno();
+    if (!succeeded) throwSystemError(errno);
 }
 
 struct stat statusOf(int fileDescriptor) {
@@ -56,14 +53,14 @@ bool liesWithin(int directory, const FileUrl& document) {
     }
 }
 
-[[noreturn]] void refuse(std::string_view problem) {
+[[noreturn]] void throwUsageError(std::string_view problem) {
     throw UsageError("OUTPUT " + std::string(problem));
 }
 
 void refuseUnlessSoleRegularFile(const struct stat& status) {
-    if (!S_ISREG(status.st_mode)) refuse("must be a regular file, a new file or -");
+    if (!S_ISREG(status.st_mode)) throwUsageError("must be a regular file, a new file or -");
     // It could be one of the document's files under another name.
-    if (status.st_nlink > 1) refuse("has more than one hard link");
+    if (status.st_nlink > 1) throwUsageError("has more than one hard link");
 }
 
 void copyContents(int contents, int target, off_t size) {
@@ -72,9 +69,9 @@ void copyContents(int contents, int target, off_t size) {
         const ssize_t count = ::pread(contents, buffer.data(), buffer.size(), offset);
         if (count < 0 && errno == EINTR) continue;
         check(count >= 0);
-        if (count == 0) throwErrno(EIO);  // shorter than it was a moment ago
+        if (count == 0) throwSystemError(EIO);  // shorter than it was a moment ago
         if (const int error = writeAll(target, buffer.data(), static_cast<std::size_t>(count))) {
-            throwErrno(error);
+            throwSystemError(error);
         }
         offset += count;
     }
@@ -86,7 +83,7 @@ void reserve(int file, off_t size) {
     if (size == 0 || ::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return;
     // A file system that cannot reserve blocks ahead: write without.
     if (errno == EOPNOTSUPP || errno == ENOSYS) return;
-    throwErrno();
+    throwSystemError(errno);
 }
 
 // Gives the unnamed file a name in the directory.
@@ -113,9 +110,9 @@ class TemporaryEntry {
             name_ = prefix + std::to_string(attempt) + ".tmp";
             const int error = make(name_);
             if (error == 0) return;
-            if (error != EEXIST) throwErrno(error);
+            if (error != EEXIST) throwSystemError(error);
         }
-        throwErrno(EEXIST);
+        throwSystemError(EEXIST);
     }
     ~TemporaryEntry() {
         if (!renamed_) ::unlinkat(directory_, name_.c_str(), 0);
@@ -143,17 +140,17 @@ OutputFile::OutputFile(std::string_view output, const FileUrl& document) {
                                   : slash == 0                    ? "/"
                                                : std::string(output.substr(0, slash));
     name_ = output.substr(slash == std::string_view::npos ? 0 : slash + 1);
-    if (name_.empty() || name_ == "." || name_ == "..") refuse("must name a file");
+    if (name_.empty() || name_ == "." || name_ == "..") throwUsageError("must name a file");
 
     // Every later step goes through this descriptor, so the directory checked is the one written.
     directory_.emplace(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     check(directory_->get() >= 0);
-    if (liesWithin(directory_->get(), document)) refuse("lies inside the package INPUT");
+    if (liesWithin(directory_->get(), document)) throwUsageError("lies inside the package INPUT");
 
     struct stat status {};
     const bool exists =
         ::fstatat(directory_->get(), name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!exists && errno != ENOENT) throwErrno();
+    if (!exists && errno != ENOENT) throwSystemError(errno);
     if (exists && !S_ISLNK(status.st_mode)) {
         refuseUnlessSoleRegularFile(status);
         kind_ = Kind::existing;
@@ -174,7 +171,7 @@ OutputFile::OutputFile(std::string_view output, const FileUrl& document) {
         file_.reset();
         return;
     }
-    throwErrno();
+    throwSystemError(errno);
 }
 
 void OutputFile::commit(int contents) {
@@ -200,7 +197,8 @@ void OutputFile::commitCreated(int contents, off_t size) {
         copyContents(contents, file_->get(), size);
         if (!replacesLink_) {
             // Not over anything that appeared since: that is someone else's file.
-            if (const int error = linkUnnamed(file_->get(), directory, name_)) throwErrno(error);
+            if (const int error = linkUnnamed(file_->get(), directory, name_))
+                throwSystemError(error);
             return;
         }
         TemporaryEntry entry(directory, name_, [&](const std::string& temporary) {

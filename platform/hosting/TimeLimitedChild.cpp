@@ -9,12 +9,12 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/base/CocoaError.h"
+
 namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void throwErrno() { throw std::system_error(errno, std::generic_category()); }
 
 // Holds SIGCHLD back for the parent's lifetime of the child, so that the wait can take it with
 // sigtimedwait; a caller that ignores SIGCHLD (and so has its children reaped unseen) gets the
@@ -25,7 +25,7 @@ class ChildSignalHeld {
         ::sigemptyset(&held_);
         ::sigaddset(&held_, SIGCHLD);
         ::signal(SIGCHLD, SIG_DFL);
-        if (::pthread_sigmask(SIG_BLOCK, &held_, &previous_) != 0) throwErrno();
+        if (::pthread_sigmask(SIG_BLOCK, &held_, &previous_) != 0) throwSystemError(errno);
     }
     ~ChildSignalHeld() { restore(); }
     ChildSignalHeld(const ChildSignalHeld&) = delete;
@@ -40,7 +40,7 @@ class ChildSignalHeld {
         const timespec timeout{static_cast<std::time_t>(remaining.count() / 1'000'000'000),
                                static_cast<long>(remaining.count() % 1'000'000'000)};
         if (::sigtimedwait(&held_, nullptr, &timeout) < 0 && errno != EAGAIN && errno != EINTR) {
-            throwErrno();
+            throwSystemError(errno);
         }
         return true;
     }
@@ -76,14 +76,14 @@ ChildEnd runInChild(std::chrono::milliseconds limit, const std::function<int()>&
     const pid_t parent = ::getpid();
     const Clock::time_point deadline = Clock::now() + limit;
     const pid_t child = ::fork();
-    if (child < 0) throwErrno();
+    if (child < 0) throwSystemError(errno);
     if (child == 0) runChild(signals, parent, body);
 
     int status = 0;
     for (;;) {
         const pid_t ended = ::waitpid(child, &status, WNOHANG);
         if (ended == child) return endOf(status);
-        if (ended < 0 && errno != EINTR) throwErrno();
+        if (ended < 0 && errno != EINTR) throwSystemError(errno);
         if (!signals.awaitUntil(deadline)) break;
     }
     ::kill(child, SIGKILL);

@@ -14,9 +14,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/base/CocoaError.h"
 #include "platform/base/FileDescriptor.h"
 #include "platform/base/LoadableModule.h"
+#include "platform/sandbox/SandboxError.h"
 
 namespace platform {
 namespace {
@@ -67,18 +67,13 @@ Ruleset rulesetFor(long abi) {
     return ruleset;
 }
 
-[[noreturn]] void failed(const char* operation) {
-    throwCocoaError(CocoaError::fileReadUnknown,
-                    std::string(operation) + ": " + std::generic_category().message(errno));
-}
-
 void allow(const FileDescriptor& ruleset, std::uint64_t handled, const FileUrl& location,
            std::uint64_t rights) {
     const FileDescriptor item(::open(location.path().c_str(), O_PATH | O_CLOEXEC));
     // Nothing there, or out of reach already: there is nothing to allow.
     if (item.get() < 0) return;
     struct stat status {};
-    if (::fstat(item.get(), &status) != 0) failed("fstat");
+    if (::fstat(item.get(), &status) != 0) throwSandboxError("fstat", errno);
     if (!S_ISDIR(status.st_mode)) rights &= fileRights;
     landlock_path_beneath_attr rule{};
     rule.allowed_access = rights & handled;
@@ -86,7 +81,7 @@ void allow(const FileDescriptor& ruleset, std::uint64_t handled, const FileUrl& 
     if (rule.allowed_access == 0) return;
     if (::syscall(SYS_landlock_add_rule, ruleset.get(), LANDLOCK_RULE_PATH_BENEATH, &rule, 0) !=
         0) {
-        failed("landlock_add_rule");
+        throwSandboxError("landlock_add_rule", errno);
     }
 }
 
@@ -137,12 +132,12 @@ Restriction restrictFileAccess(const SandboxAccess& access) {
     const Ruleset ruleset = rulesetFor(abi);
     const FileDescriptor rulesetFd(static_cast<int>(
         ::syscall(SYS_landlock_create_ruleset, &ruleset.attributes, ruleset.size, 0)));
-    if (rulesetFd.get() < 0) failed("landlock_create_ruleset");
+    if (rulesetFd.get() < 0) throwSandboxError("landlock_create_ruleset", errno);
     const std::uint64_t handled = ruleset.attributes.handledAccessFs;
     for (const FileUrl& location : access.readable) allow(rulesetFd, handled, location, readRights);
 
     if (::syscall(SYS_landlock_restrict_self, rulesetFd.get(), 0) != 0) {
-        failed("landlock_restrict_self");
+        throwSandboxError("landlock_restrict_self", errno);
     }
     return Restriction::enforced;
 }
@@ -160,7 +155,8 @@ SandboxAccess SandboxAccess::forRequest(const FileUrl& document, const FileUrl& 
 Confinement enterSandbox(const SandboxAccess& access) {
     // Required of an unprivileged process before it restricts itself; it also keeps any program
     // started later from gaining rights through set-user-ID bits.
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) failed("prctl(PR_SET_NO_NEW_PRIVS)");
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        throwSandboxError("prctl(PR_SET_NO_NEW_PRIVS)", errno);
     const Restriction fileAccess = restrictFileAccess(access);
     return {fileAccess, filterSystemCalls()};
 }

@@ -7,27 +7,19 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <system_error>
 
-#include "platform/base/CocoaError.h"
+#include "platform/base/UniqueCPtr.h"
+#include "platform/sandbox/SandboxError.h"
 
 namespace platform {
 namespace {
 
-struct ReleaseFilter {
-    void operator()(void* filter) const noexcept { seccomp_release(filter); }
-};
-using Filter = std::unique_ptr<void, ReleaseFilter>;
-
-[[noreturn]] void failed(const char* operation, int errorNumber) {
-    throwCocoaError(CocoaError::fileReadUnknown,
-                    std::string(operation) + ": " + std::generic_category().message(errorNumber));
-}
+using Filter = UniqueCPtr<void, seccomp_release>;
 
 void check(int result, const char* operation) {
-    if (result < 0) failed(operation, -result);
+    if (result < 0) throwSandboxError(operation, -result);
 }
 
 constexpr int deniedCalls[] = {
@@ -65,7 +57,7 @@ Filter deniedCallsFilter() {
     // Every call allowed unless denied below; a call in another architecture's numbering (int 0x80
     // or x32 on x86-64), which the rules below would not see, ends the process.
     Filter filter(seccomp_init(SCMP_ACT_ALLOW));
-    if (!filter) failed("seccomp_init", ENOMEM);
+    if (!filter) throwSandboxError("seccomp_init", ENOMEM);
     // Every thread, those the libraries may have started included.
     check(seccomp_attr_set(filter.get(), SCMP_FLTATR_CTL_TSYNC, 1), "seccomp_attr_set");
     check(seccomp_attr_set(filter.get(), SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS),
