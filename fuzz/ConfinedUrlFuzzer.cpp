@@ -1,7 +1,8 @@
 // confinedURL on any relative path, against a real tree whose links stay inside, lead out, come
-// back, loop or dangle. What the rules refuse stays refused; a result is standardized, strictly
-// inside the root, and where it exists it is what the kernel resolves the same path to; and no
-// accepted path that the file system can open leads out of the root.
+// back, loop or dangle. What isPlainPath refuses stays refused (the unit tests' table pins the
+// rule itself); a result is standardized, strictly inside the root, and where it exists it is
+// what the kernel resolves the same path to; and no accepted path that the file system can open
+// leads out of the root.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -68,17 +69,6 @@ const Tree& tree() {
     return instance;
 }
 
-bool refusedByTheRules(std::string_view relative) {
-    if (relative.starts_with('/') || relative.find('\\') != std::string_view::npos) return true;
-    std::size_t start = 0;
-    while (start <= relative.size()) {
-        const std::size_t end = std::min(relative.find('/', start), relative.size());
-        if (relative.substr(start, end - start) == "..") return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 // Where the kernel resolves a path to, when it exists.
 std::optional<std::string> kernelResolved(const std::string& path) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
@@ -98,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FileUrl& root = tree().root();
     const std::optional<FileUrl> result = model::BookPreview::confinedURL(root, relative);
 
-    if (refusedByTheRules(relative)) check(!result);
+    if (!model::BookPreview::isPlainPath(relative)) check(!result);
     if (result) {
         const std::string& path = result->path();
         check(path.starts_with(root.path() + "/"));
@@ -112,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(insideOrAt(*opened, root.path()));
         }
     }
-    if (relative.find('\0') == std::string_view::npos && !refusedByTheRules(relative)) {
+    if (relative.find('\0') == std::string_view::npos &&
+        model::BookPreview::isPlainPath(relative)) {
         const std::optional<std::string> expected =
             kernelResolved(root.path() + "/" + std::string(relative));
         if (expected && expected->starts_with(root.path() + "/")) {

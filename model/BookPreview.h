@@ -48,8 +48,11 @@ class BookPreview {
     const std::optional<platform::Image>& cover() const noexcept { return cover_; }
     std::optional<std::int64_t> pages() const noexcept { return pages_; }
 
-    // The location of `relative` under `root`, links resolved and standardized, when it lies
-    // strictly inside `root`; nothing otherwise.
+    // Whether the package writes a path plainly: relative, with no backslash and no ".."
+    // component, even one that would stay inside. confinedURL refuses every other path.
+    static bool isPlainPath(std::string_view relative);
+    // The location of `relative` under `root`, links resolved and standardized, when it is plain
+    // and lies strictly inside `root`; nothing otherwise.
     static std::optional<platform::FileUrl> confinedURL(const platform::FileUrl& root,
                                                         std::string_view relative);
     // The whole file, when its reported size is above 0 and at most `maximum`; throws otherwise.

@@ -3,26 +3,22 @@
 #include "model/BookPreview.h"
 
 namespace model {
-namespace {
 
-bool hasParentComponent(std::string_view relative) {
+bool BookPreview::isPlainPath(std::string_view relative) {
+    if (relative.starts_with('/') || relative.find('\\') != std::string_view::npos) return false;
+    // A ".." is refused even where it would stay inside: the package names paths plainly.
     std::size_t start = 0;
     while (start <= relative.size()) {
         const std::size_t end = std::min(relative.find('/', start), relative.size());
-        if (relative.substr(start, end - start) == "..") return true;
+        if (relative.substr(start, end - start) == "..") return false;
         start = end + 1;
     }
-    return false;
+    return true;
 }
-
-}  // namespace
 
 std::optional<platform::FileUrl> BookPreview::confinedURL(const platform::FileUrl& root,
                                                           std::string_view relative) {
-    if (relative.starts_with('/')) return std::nullopt;
-    if (relative.find('\\') != std::string_view::npos) return std::nullopt;
-    // A ".." is refused even where it would stay inside: the package names paths plainly.
-    if (hasParentComponent(relative)) return std::nullopt;
+    if (!isPlainPath(relative)) return std::nullopt;
 
     platform::FileUrl candidate =
         root.appendingPathComponent(relative).resolvingSymlinksInPath().standardized();
