@@ -2,7 +2,7 @@
 # platform::Bundle finds from the executable: <target>.resources beside the executable in the build
 # tree, share/kestrin-previews/<target> when installed. The bundle description <file> (Info.json,
 # with @PROJECT_VERSION@ filled in) goes into it, with the font configuration that the program
-# falls back on (platform/cairo/fonts.conf), and the program is installed with it. Other
+# falls back on (platform/text/fonts.conf), and the program is installed with it. Other
 # resources join the same directory: see kestrin_add_catalogs() in KestrinCatalogs.cmake.
 include_guard(GLOBAL)
 
@@ -15,7 +15,7 @@ function(kestrin_add_bundle target)
     configure_file(${arg_INFO} ${description} @ONLY)
     set(resources "$<TARGET_FILE_DIR:${target}>/${target}.resources")
     file(GENERATE OUTPUT "${resources}/Info.json" INPUT ${description})
-    set(fonts ${PROJECT_SOURCE_DIR}/platform/cairo/fonts.conf)
+    set(fonts ${PROJECT_SOURCE_DIR}/platform/text/fonts.conf)
     file(GENERATE OUTPUT "${resources}/fonts.conf" INPUT ${fonts})
 
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -24,9 +24,9 @@ allow() {
 }
 
 allow Cairo 'cairo\.h|cairo-[a-z]+\.h|cairo/' 'platform/cairo platform/images'
-allow Pango 'pango/' 'platform/cairo'
-allow fontconfig 'fontconfig/' 'platform/cairo'
-allow GLib 'glib\.h|glib/|glib-object\.h|gobject/|gio/' 'platform/base platform/cairo platform/images'
+allow Pango 'pango/' 'platform/text'
+allow fontconfig 'fontconfig/' 'platform/text'
+allow GLib 'glib\.h|glib/|glib-object\.h|gobject/|gio/' 'platform/base platform/images platform/text'
 allow gdk-pixbuf 'gdk-pixbuf/' 'platform/images'
 allow libpng 'png\.h|pngconf\.h' 'platform/images platform/cairo'
 allow ICU 'unicode/' 'platform/unicode'

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "model/BookPreview.h"
-#include "platform/cairo/GlyphCoverage.h"
 #include "platform/drawing/Drawing.h"
 #include "platform/drawing/GraphicsContext.h"
+#include "platform/text/GlyphCoverage.h"
 #include "support/GeometryAssertions.h"
 #include "support/RecordingGraphicsContext.h"
 

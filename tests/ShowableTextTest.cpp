@@ -8,8 +8,8 @@
 
 #include "model/BookPreview.h"
 #include "platform/cairo/Rendering.h"
-#include "platform/cairo/ShowableText.h"
 #include "platform/drawing/Drawing.h"
+#include "platform/text/ShowableText.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/drawing/SystemColors.h"
 #include "platform/images/ImageDecoders.h"
 #include "platform/images/ImagePixels.h"
+#include "platform/text/TextDrawing.h"
 
 namespace platform {
 namespace {
@@ -110,6 +111,15 @@ void CairoGraphicsContext::fillRoundedRect(const Rect& rect, double xRadius, dou
         cairo_close_path(cairo_);
     }
     cairo_fill(cairo_);
+}
+
+void CairoGraphicsContext::drawString(std::string_view text, const Rect& rect,
+                                      const TextAttributes& attributes) {
+    // Checked here, so that nothing to draw loads no text library.
+    const double size = attributes.font.pointSize;
+    if (text.empty() || !isDrawable(rect) || !std::isfinite(size) || size <= 0) return;
+    drawText(cairo_, text, rect, attributes,
+             resolvedColor(attributes.foregroundColor, appearance_));
 }
 
 bool CairoGraphicsContext::drawImage(const Image& image, const Rect& rect) {

@@ -8,12 +8,12 @@
 #include <variant>
 #include <vector>
 
-#include "platform/cairo/FontLoading.h"
 #include "platform/cairo/Rendering.h"
 #include "platform/drawing/ViewController.h"
 #include "platform/hosting/CommandLine.h"
 #include "platform/hosting/ExtensionPoint.h"
 #include "platform/hosting/QuickLookUI.h"
+#include "platform/text/FontLoading.h"
 
 namespace platform {
 namespace {

@@ -1,6 +1,5 @@
 // A program's side of the graphics module: image decoding and drawing load it on first use.
 #include "platform/base/LoadableModule.h"
-#include "platform/cairo/FontLoading.h"
 #include "platform/modules/ModuleTables.h"
 
 namespace platform {
@@ -30,7 +29,5 @@ void writeVector(VectorFormat format, const Canvas& canvas, const DrawingPass& d
                  int fileDescriptor) {
     graphics().writeVector(format, canvas, draw, fileDescriptor);
 }
-
-void startLoadingFonts() { graphics().startLoadingFonts(); }
 
 }  // namespace platform

@@ -1,5 +1,4 @@
 // The graphics module's side: the platform's image decoding and drawing, as one table.
-#include "platform/cairo/FontLoading.h"
 #include "platform/modules/ModuleTables.h"
 
 extern "C" const platform::GraphicsModule kestrinGraphicsModule = {
@@ -8,5 +7,4 @@ extern "C" const platform::GraphicsModule kestrinGraphicsModule = {
     platform::drawBitmap,
     platform::writePng,
     platform::writeVector,
-    platform::startLoadingFonts,
 };

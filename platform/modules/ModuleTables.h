@@ -13,11 +13,12 @@
 #include "platform/base/ByteBuffer.h"
 #include "platform/cairo/Rendering.h"
 #include "platform/drawing/Image.h"
+#include "platform/text/TextDrawing.h"
 #include "platform/unicode/IcuText.h"
 
 namespace platform {
 
-// Images and drawing: gdk-pixbuf, libpng, Cairo, Pango and fontconfig.
+// Images and drawing: gdk-pixbuf, libpng and Cairo.
 struct GraphicsModule {
     static constexpr std::string_view fileName = "kestrin-graphics.so";
     static constexpr const char* symbol = "kestrinGraphicsModule";
@@ -28,6 +29,15 @@ struct GraphicsModule {
     void (*writePng)(const Bitmap& bitmap, int fileDescriptor);
     void (*writeVector)(VectorFormat format, const Canvas& canvas, const DrawingPass& draw,
                         int fileDescriptor);
+};
+
+// Text drawing and fonts: Pango, HarfBuzz and the font configuration.
+struct TextModule {
+    static constexpr std::string_view fileName = "kestrin-text.so";
+    static constexpr const char* symbol = "kestrinTextModule";
+
+    void (*drawText)(cairo_t* cairo, std::string_view text, const Rect& rect,
+                     const TextAttributes& attributes, const RgbaColor& color);
     void (*startLoadingFonts)();
 };
 

@@ -1,4 +1,4 @@
-#include "platform/cairo/PangoFonts.h"
+#include "platform/text/PangoFonts.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "platform/cairo/GlyphCoverage.h"
+#include "platform/text/GlyphCoverage.h"
 
 #include <string>
 
 #include "platform/base/DisplayText.h"
-#include "platform/cairo/FontLoading.h"
-#include "platform/cairo/PangoFonts.h"
+#include "platform/text/FontLoading.h"
+#include "platform/text/PangoFonts.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/cairo/ShowableText.h"
+#include "platform/text/ShowableText.h"
 
 #include <glib.h>
 

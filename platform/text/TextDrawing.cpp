@@ -1,6 +1,5 @@
-// String drawing into a rectangle with Pango: laid out from the rectangle's top edge, wrapped to
-// its width, aligned as the paragraph style says; lines that do not fit whole within its height
-// are left out, and nothing shows beyond its edges.
+#include "platform/text/TextDrawing.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -8,10 +7,9 @@
 #include <string>
 
 #include "platform/base/UniqueCPtr.h"
-#include "platform/cairo/CairoGraphicsContext.h"
-#include "platform/cairo/FontLoading.h"
-#include "platform/cairo/PangoFonts.h"
-#include "platform/cairo/ShowableText.h"
+#include "platform/text/FontLoading.h"
+#include "platform/text/PangoFonts.h"
+#include "platform/text/ShowableText.h"
 
 namespace platform {
 namespace {
@@ -32,20 +30,18 @@ void setRendering(PangoContext* context) {
 
 }  // namespace
 
-void CairoGraphicsContext::drawString(std::string_view text, const Rect& rect,
-                                      const TextAttributes& attributes) {
+void drawText(cairo_t* cairo, std::string_view text, const Rect& rect,
+              const TextAttributes& attributes, const RgbaColor& color) {
     const double size = attributes.font.pointSize;
-    if (text.empty() || !isDrawable(rect) || !std::isfinite(size) || size <= 0) return;
-
-    cairo_save(cairo_);
+    cairo_save(cairo);
     // Text reads downward from the rectangle's top edge.
-    cairo_translate(cairo_, rect.x, rect.y + rect.height);
-    cairo_scale(cairo_, 1, -1);
-    cairo_rectangle(cairo_, 0, 0, rect.width, rect.height);
-    cairo_clip(cairo_);
+    cairo_translate(cairo, rect.x, rect.y + rect.height);
+    cairo_scale(cairo, 1, -1);
+    cairo_rectangle(cairo, 0, 0, rect.width, rect.height);
+    cairo_clip(cairo);
 
     chooseFontConfiguration();
-    const GObject<PangoContext> context(pango_cairo_create_context(cairo_));
+    const GObject<PangoContext> context(pango_cairo_create_context(cairo));
     setRendering(context.get());
     const GObject<PangoLayout> layout(pango_layout_new(context.get()));
     pango_layout_set_font_description(layout.get(), fontDescription(attributes.font).get());
@@ -60,7 +56,7 @@ void CairoGraphicsContext::drawString(std::string_view text, const Rect& rect,
     const std::string valid = showablePart(text, rect, size);
     pango_layout_set_text(layout.get(), valid.data(), static_cast<int>(valid.size()));
 
-    setSource(attributes.foregroundColor);
+    cairo_set_source_rgba(cairo, color.red, color.green, color.blue, color.alpha);
     const double height = rect.height * PANGO_SCALE;
     const UniqueCPtr<PangoLayoutIter, pango_layout_iter_free> line(
         pango_layout_get_iter(layout.get()));
@@ -69,11 +65,11 @@ void CairoGraphicsContext::drawString(std::string_view text, const Rect& rect,
         pango_layout_iter_get_line_extents(line.get(), nullptr, &extents);
         if (extents.y + extents.height > height) break;
         cairo_move_to(
-            cairo_, static_cast<double>(extents.x) / PANGO_SCALE,
+            cairo, static_cast<double>(extents.x) / PANGO_SCALE,
             static_cast<double>(pango_layout_iter_get_baseline(line.get())) / PANGO_SCALE);
-        pango_cairo_show_layout_line(cairo_, pango_layout_iter_get_line_readonly(line.get()));
+        pango_cairo_show_layout_line(cairo, pango_layout_iter_get_line_readonly(line.get()));
     } while (pango_layout_iter_next_line(line.get()));
-    cairo_restore(cairo_);
+    cairo_restore(cairo);
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/cairo/FontLoading.h"
+#include "platform/text/FontLoading.h"
 
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
