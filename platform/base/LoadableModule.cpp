@@ -19,8 +19,11 @@ FileUrl moduleDirectory() {
 const void* loadModuleTable(std::string_view fileName, const char* symbol) {
     const std::string path = moduleDirectory().appendingPathComponent(fileName).path();
     // Kept for the life of the process: what it made (images, fonts) may outlive any caller.
-    // RTLD_LOCAL keeps the libraries it brings out of every other lookup.
-    void* const handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // RTLD_LOCAL keeps the libraries it brings out of every other lookup. Functions are bound on
+    // first call: of the thousands that the libraries it brings import, a request calls a few
+    // hundred, and binding them all took some 0.4 ms of a thumbnail's 14. Libraries built to bind
+    // everything at once (and so to protect their tables) still do.
+    void* const handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     const void* const table = handle != nullptr ? ::dlsym(handle, symbol) : nullptr;
     if (table == nullptr)
         throw std::runtime_error(std::string("cannot load a module: ") + ::dlerror());

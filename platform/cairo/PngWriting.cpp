@@ -18,11 +18,12 @@
 namespace platform {
 namespace {
 
-// Fast compression with little memory: fresh memory costs more here than the few per cent of file
-// size that zlib's larger tables and window would save on pictures of thumbnail size.
+// Fast compression at zlib's own window and table sizes: smaller ones, tried to spare fresh memory,
+// took longer to compress than the memory they spared (0.4 ms of a thumbnail's 14 and 1.4 ms of a
+// preview card's 42, in processor time).
 constexpr int compressionLevel = 1;
-constexpr int compressionMemoryLevel = 4;
-constexpr int compressionWindowBits = 12;
+constexpr int compressionMemoryLevel = 8;
+constexpr int compressionWindowBits = 15;
 constexpr int rowFilter = PNG_FILTER_UP;
 
 struct PngOutput {
