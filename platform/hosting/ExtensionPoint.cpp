@@ -112,6 +112,13 @@ int serveRequest(const ExtensionInvocation& invocation, const Operands& operands
         return exitFailure;
     }
 
+    try {
+        output->makeNewFile();
+    } catch (const std::system_error& error) {
+        reportError(program, operands.output, error);
+        return exitFailure;
+    }
+
     std::optional<FileDescriptor> image;
     ChildEnd end;
     try {

@@ -163,6 +163,13 @@ OutputFile::OutputFile(std::string_view output, const FileUrl& document) {
     }
     kind_ = Kind::created;
     replacesLink_ = exists;
+    // Whether a file can be made there, asked without making one: a directory that refuses it
+    // fails here, as making the file would, before the document is looked at.
+    check(::faccessat(directory_->get(), ".", W_OK | X_OK, AT_EACCESS) == 0);
+}
+
+void OutputFile::makeNewFile() {
+    if (kind_ != Kind::created) return;
     // 0666 less the umask: the permissions any newly written file gets.
     file_.emplace(::openat(directory_->get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (file_->get() >= 0) return;

@@ -6,7 +6,9 @@
 // - a new file is made unnamed in OUTPUT's directory and linked there at the end, so that a run
 //   killed before the end leaves nothing behind; a symbolic link at OUTPUT is replaced, never
 //   written through.
-// Opening checks everything it can before the document is read; commit() only copies.
+// Opening checks everything it can before the document is read; a new file is made only once the
+// document is found worth reading (makeNewFile()), so that refusing a folder costs no file;
+// commit() only copies.
 #pragma once
 
 #include <sys/types.h>
@@ -28,6 +30,10 @@ class OutputFile {
     OutputFile(std::string_view output, const FileUrl& document);
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
+
+    // Makes the unnamed new file, where OUTPUT is a new one: call it once the document is to be
+    // read. Throws std::system_error when it cannot be made.
+    void makeNewFile();
 
     // Puts the whole of `contents` (an open file, read from its start) in place. Throws
     // std::system_error when it cannot; an existing file is then unchanged unless the failure
