@@ -8,10 +8,5 @@ build=${1:-$here/../build/release}
 runs=${2:-15}
 . "$here/compare.sh"
 
-package=${TMPDIR:-/tmp}/kestrin-limit-package.kbook
-[ -f "$package/manifest.json" ] ||
-    "$build/bench/make-limit-package" "$package" "$here/../examples/art/lighthouse-cover.jpg" >/dev/null
-
-compare "kestrin-info, package at the limits" "$runs" \
-    "'$build/tools/kestrin-info' '$package'" \
-    "openssl dgst -sha256 '$package/content/book.json' '$package/styles/book.css'"
+limit_package
+compare_at_limits "kestrin-info" "$runs" "'$build/tools/kestrin-info' '$package'"

@@ -23,12 +23,8 @@ compare "KestrinThumbnail -s 256, example with a cover" "$runs" \
     "'$thumbnailer' -s 256 '$example' '$out/example.png'" \
     "gdk-pixbuf-thumbnailer -s 256 '$example/assets/images/cover.jpg' '$out/cover.png'"
 
-package=${TMPDIR:-/tmp}/kestrin-limit-package.kbook
-[ -f "$package/manifest.json" ] ||
-    "$build/bench/make-limit-package" "$package" "$here/../examples/art/lighthouse-cover.jpg" >/dev/null
-compare "KestrinThumbnail -s 256, package at the limits" "$runs" \
-    "'$thumbnailer' -s 256 '$package' '$out/limits.png'" \
-    "openssl dgst -sha256 '$package/content/book.json' '$package/styles/book.css'"
+limit_package
+compare_at_limits "KestrinThumbnail -s 256" "$runs" "'$thumbnailer' -s 256 '$package' '$out/limits.png'"
 
 cases=${TMPDIR:-/tmp}/kestrin-worst-cases
 [ -d "$cases/cover-png-grey16-20000x20000.kbook" ] || "$build/bench/make-worst-cases" "$cases"

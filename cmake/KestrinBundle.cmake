@@ -23,3 +23,18 @@ function(kestrin_add_bundle target)
             RENAME Info.json)
     install(FILES ${fonts} DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrin-previews/${target})
 endfunction()
+
+# kestrin_add_extension(<program> <library> <source>...): an extension program. Its principal class
+# lives in <library>, built from the sources, which the tests reach too; the program adds the class
+# list (ProgramClasses.cpp), takes its entry point from the platform and is bundled with the
+# folder's Info.json.in.
+function(kestrin_add_extension program library)
+    add_library(${library} STATIC ${ARGN})
+    target_include_directories(${library} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${library} PUBLIC model platform-hosting)
+
+    add_executable(${program} ProgramClasses.cpp)
+    target_link_libraries(${program} PRIVATE platform-modules ${library} extension-main)
+    set_target_properties(${program} PROPERTIES ENABLE_EXPORTS ON)
+    kestrin_add_bundle(${program} INFO ${CMAKE_CURRENT_SOURCE_DIR}/Info.json.in)
+endfunction()

@@ -36,8 +36,7 @@ int answerRestricted(const ExtensionInvocation& invocation, const Operands& oper
     try {
         enterSandbox(SandboxAccess::forRequest(document, invocation.resources));
     } catch (const std::system_error& error) {
-        reportError(invocation.programName, operands.input, error);
-        return exitFailure;
+        return failWith(invocation.programName, operands.input, error);
     }
     return answer(imageDescriptor);
 }
@@ -81,6 +80,12 @@ int failWith(std::string_view programName, std::string_view subject, std::string
     return exitFailure;
 }
 
+int failWith(std::string_view programName, std::string_view subject,
+             const std::system_error& error) {
+    reportError(programName, subject, error);
+    return exitFailure;
+}
+
 int showInformation(Information information, const ExtensionInvocation& invocation,
                     std::string_view usage, std::string_view helpText) {
     if (information == Information::help) {
@@ -100,16 +105,14 @@ int serveRequest(const ExtensionInvocation& invocation, const Operands& operands
     } catch (const UsageError& error) {
         return reportUsageError(program, error.what(), usage);
     } catch (const std::system_error& error) {
-        reportError(program, operands.output, error);
-        return exitFailure;
+        return failWith(program, operands.output, error);
     }
 
     // File managers ask about every folder: one that lacks the package's root file is refused
     // here, with the error the extension's read would give, before any process is started for it.
     if (lacksPackageRootFile(invocation.description, document)) {
-        reportError(program, operands.input,
-                    std::system_error(make_error_code(CocoaError::fileReadNoSuchFile)));
-        return exitFailure;
+        return failWith(program, operands.input,
+                        std::system_error(make_error_code(CocoaError::fileReadNoSuchFile)));
     }
 
     try {
@@ -128,22 +131,26 @@ int serveRequest(const ExtensionInvocation& invocation, const Operands& operands
             return answerRestricted(invocation, operands, document, image->get(), answer);
         });
     } catch (const std::system_error& error) {
-        reportError(program, operands.input, error);
-        return exitFailure;
+        return failWith(program, operands.input, error);
     }
     if (end.way != ChildEnd::Way::exited) {
-        reportError(program, operands.input, unfinished(end, operands.timeLimit));
-        return exitFailure;
+        return failWith(program, operands.input, unfinished(end, operands.timeLimit));
     }
     if (end.value != exitSuccess) return end.value;  // the child said why
 
-    try {
+    return writeOutput(program, operands, [&] {
         output->commit(image->get());
+        return exitSuccess;
+    });
+}
+
+int writeOutput(std::string_view programName, const Operands& operands,
+                const std::function<int()>& write) {
+    try {
+        return write();
     } catch (const std::system_error& error) {
-        reportError(program, operands.output, error);
-        return exitFailure;
+        return failWith(programName, operands.output, error);
     }
-    return exitSuccess;
 }
 
 int reportUsageError(std::string_view programName, std::string_view message,

@@ -41,26 +41,30 @@ int reportUsageError(std::string_view programName, std::string_view message,
                      std::string_view usage);
 // Prints "PROGRAM: SUBJECT: PROBLEM" on stderr; returns exitFailure.
 int failWith(std::string_view programName, std::string_view subject, std::string_view problem);
+// Reports `error` as reportError does; returns exitFailure.
+int failWith(std::string_view programName, std::string_view subject,
+             const std::system_error& error);
 // Prints the help text or the version on stdout; returns exitSuccess.
 int showInformation(Information information, const ExtensionInvocation& invocation,
                     std::string_view usage, std::string_view helpText);
 
-// A host's command line read by `parse`: the command, or else the exit status once the usage
-// error, the help text or the version has been printed.
-template <typename Command>
-std::variant<Command, int> readCommand(
-    const ExtensionInvocation& invocation,
-    std::variant<Command, Information> (*parse)(std::span<const std::string_view>),
-    std::string_view usage, std::string_view helpText) {
+// The flow both hosts share once the principal class is known to serve the extension point: the
+// command line read by `parse`, then `serve` called with the command. Returns the exit status:
+// `serve`'s, or that of the usage error, the help text or the version once printed.
+template <typename Command, typename Serve>
+int withCommand(const ExtensionInvocation& invocation,
+                std::variant<Command, Information> (*parse)(std::span<const std::string_view>),
+                std::string_view usage, std::string_view helpText, const Serve& serve) {
+    std::variant<Command, Information> parsed;
     try {
-        std::variant<Command, Information> parsed = parse(invocation.arguments);
-        if (const auto* information = std::get_if<Information>(&parsed)) {
-            return showInformation(*information, invocation, usage, helpText);
-        }
-        return std::get<Command>(std::move(parsed));
+        parsed = parse(invocation.arguments);
     } catch (const UsageError& error) {
         return reportUsageError(invocation.programName, error.what(), usage);
     }
+    if (const auto* information = std::get_if<Information>(&parsed)) {
+        return showInformation(*information, invocation, usage, helpText);
+    }
+    return serve(std::get<Command>(parsed));
 }
 
 // What a host does with its request in the restricted child: reads the document and writes what
@@ -75,5 +79,10 @@ using RequestAnswer = std::function<int(int image)>;
 // what was made in OUTPUT's place, whole. Returns the exit status.
 int serveRequest(const ExtensionInvocation& invocation, const Operands& operands,
                  const FileUrl& document, std::string_view usage, const RequestAnswer& answer);
+
+// Runs `write`, which makes the output and writes it; a std::system_error it throws is reported
+// against OUTPUT. Returns `write`'s exit status, or exitFailure.
+int writeOutput(std::string_view programName, const Operands& operands,
+                const std::function<int()>& write);
 
 }  // namespace platform

@@ -149,38 +149,35 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
         return failWith(program, invocation.description.principalClass, "shows no previews");
     }
 
-    const std::variant<PreviewCommand, int> read =
-        readCommand(invocation, parseCommand, usage, helpText);
-    if (const int* status = std::get_if<int>(&read)) return *status;
-    const PreviewCommand& command = std::get<PreviewCommand>(read);
-    const Operands& operands = command.operands;
+    return withCommand(
+        invocation, parseCommand, usage, helpText, [&](const PreviewCommand& command) {
+            // The host loads the view first: its preferred content size is the size of the output.
+            const std::shared_ptr<View> view = controller->view();
+            if (!view)
+                return failWith(program, invocation.description.principalClass, "has no view");
+            const Size size = controller->preferredContentSize();
+            if (!fitsInPixels(size, command)) {
+                return reportUsageError(program,
+                                        "the preview would be more than " +
+                                            std::to_string(maxRasterSide) + " pixels wide or high",
+                                        usage);
+            }
 
-    // The host loads the view first: its preferred content size is the size of the output.
-    const std::shared_ptr<View> view = controller->view();
-    if (!view) return failWith(program, invocation.description.principalClass, "has no view");
-    const Size size = controller->preferredContentSize();
-    if (!fitsInPixels(size, command)) {
-        return reportUsageError(program,
-                                "the preview would be more than " + std::to_string(maxRasterSide) +
-                                    " pixels wide or high",
-                                usage);
-    }
-
-    const FileUrl document = documentURL(operands.input);
-    return serveRequest(invocation, operands, document, usage, [&](int image) -> int {
-        startLoadingFonts();
-        if (const std::optional<PlatformError> error = requestPreview(*previewing, document)) {
-            reportError(program, operands.input, *error);
-            return exitFailure;
-        }
-        try {
-            writePreview(*view, {size, command.scale, command.appearance}, command.format, image);
-        } catch (const std::system_error& error) {
-            reportError(program, operands.output, error);
-            return exitFailure;
-        }
-        return exitSuccess;
-    });
+            const Operands& operands = command.operands;
+            const FileUrl document = documentURL(operands.input);
+            return serveRequest(invocation, operands, document, usage, [&](int image) {
+                startLoadingFonts();
+                if (const std::optional<PlatformError> error =
+                        requestPreview(*previewing, document)) {
+                    return failWith(program, operands.input, *error);
+                }
+                return writeOutput(program, operands, [&] {
+                    writePreview(*view, {size, command.scale, command.appearance}, command.format,
+                                 image);
+                    return exitSuccess;
+                });
+            });
+        });
 }
 
 }  // namespace platform

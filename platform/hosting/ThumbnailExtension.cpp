@@ -107,38 +107,30 @@ int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocat
         return failWith(program, invocation.description.principalClass, "provides no thumbnails");
     }
 
-    const std::variant<ThumbnailCommand, int> read =
-        readCommand(invocation, parseCommand, usage, helpText);
-    if (const int* status = std::get_if<int>(&read)) return *status;
-    const ThumbnailCommand& command = std::get<ThumbnailCommand>(read);
-    const Operands& operands = command.operands;
-
-    const CommandLineRequest request(documentURL(operands.input), command.maximumSize,
-                                     command.scale);
-    return serveRequest(invocation, operands, request.fileURL(), usage, [&](int image) -> int {
-        const Answer answer = requestThumbnail(*provider, request);
-        if (answer.error) {
-            reportError(program, operands.input, *answer.error);
-            return exitFailure;
-        }
-        if (!answer.reply) {
-            return failWith(program, operands.input, "the extension gave no thumbnail");
-        }
-        try {
-            bool drawn = false;
-            const Bitmap bitmap = drawBitmap({answer.reply->contextSize(), command.scale},
-                                             [&] { drawn = answer.reply->draw(); });
-            if (!drawn) {
-                return failWith(program, operands.input,
-                                "the extension could not draw the thumbnail");
-            }
-            writePng(bitmap, image);
-        } catch (const std::system_error& error) {
-            reportError(program, operands.output, error);
-            return exitFailure;
-        }
-        return exitSuccess;
-    });
+    return withCommand(
+        invocation, parseCommand, usage, helpText, [&](const ThumbnailCommand& command) {
+            const Operands& operands = command.operands;
+            const CommandLineRequest request(documentURL(operands.input), command.maximumSize,
+                                             command.scale);
+            return serveRequest(invocation, operands, request.fileURL(), usage, [&](int image) {
+                const Answer answer = requestThumbnail(*provider, request);
+                if (answer.error) return failWith(program, operands.input, *answer.error);
+                if (!answer.reply) {
+                    return failWith(program, operands.input, "the extension gave no thumbnail");
+                }
+                return writeOutput(program, operands, [&]() -> int {
+                    bool drawn = false;
+                    const Bitmap bitmap = drawBitmap({answer.reply->contextSize(), command.scale},
+                                                     [&] { drawn = answer.reply->draw(); });
+                    if (!drawn) {
+                        return failWith(program, operands.input,
+                                        "the extension could not draw the thumbnail");
+                    }
+                    writePng(bitmap, image);
+                    return exitSuccess;
+                });
+            });
+        });
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@ import tempfile
 import gi
 
 import books
+from drawn import drawn_directly, pixels
 
 CLIENTS = {
     # file manager: (library namespace, version, sizes it asks for)
@@ -30,8 +31,7 @@ client, program, examples = sys.argv[1], sys.argv[2], sys.argv[3]
 outside_usr = sys.argv[4:] == ["--outside-usr"]
 namespace, version, sizes = CLIENTS[client]
 gi.require_version(namespace, version)
-gi.require_version("GdkPixbuf", "2.0")
-from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
+from gi.repository import Gio, GLib  # noqa: E402
 
 library = __import__("gi.repository." + namespace, fromlist=[namespace])
 failures = []
@@ -61,18 +61,6 @@ def generate(factory, path):
         return None
 
 
-def pixels(pixbuf):
-    return (pixbuf.get_width(), pixbuf.get_height(), pixbuf.get_has_alpha(),
-            pixbuf.get_rowstride(), pixbuf.read_pixel_bytes().get_data())
-
-
-def drawn_directly(path, size, scratch):
-    """The program's own thumbnail, run from the command line, outside the file manager's sandbox."""
-    output = os.path.join(scratch, f"{os.path.basename(path)}-{size}.png")
-    subprocess.run([program, "-s", str(size), path, output], check=True)
-    return GdkPixbuf.Pixbuf.new_from_file(output)
-
-
 def check_covers(factory, size, scratch):
     """Every book gets the cover the program draws from the command line; the plain folder none."""
     for name in ("Lighthouse.kbook", "Draft.kbook", "Untitled.kbook"):
@@ -82,7 +70,7 @@ def check_covers(factory, size, scratch):
             continue
         check(max(thumbnail.get_width(), thumbnail.get_height()) == size,
               f"{name} at {size}: {thumbnail.get_width()} x {thumbnail.get_height()} pixels")
-        check(pixels(thumbnail) == pixels(drawn_directly(path, size, scratch)),
+        check(pixels(thumbnail) == pixels(drawn_directly(program, path, size, scratch)),
               f"{name} at {size}: not the cover that the program draws from the command line")
     check(generate(factory, shelf["plain"]) is None,
           f"plain folder at {size}: a thumbnail")
@@ -94,7 +82,8 @@ def check_no_placeholder_title(factory, scratch):
     untitled = shelf["Untitled.kbook"]
     titled = os.path.join(scratch, "titled")
     os.mkdir(titled)
-    placeholder = drawn_directly(books.titled_copy(untitled, PLACEHOLDER_TITLE, titled), 256, scratch)
+    titled_copy = books.titled_copy(untitled, PLACEHOLDER_TITLE, titled)
+    placeholder = drawn_directly(program, titled_copy, 256, scratch)
     thumbnail = generate(factory, untitled)
     check(thumbnail is not None and pixels(thumbnail) != pixels(placeholder),
           "the untitled book shows the sandbox's placeholder as its title")
@@ -150,7 +139,7 @@ def check_outside_usr(factory, scratch):
         check(thumbnail is None, "a program outside /usr ran in GNOME's sandbox")
     else:
         check(thumbnail is not None
-              and pixels(thumbnail) == pixels(drawn_directly(path, 256, scratch)),
+              and pixels(thumbnail) == pixels(drawn_directly(program, path, 256, scratch)),
               "a program outside /usr gave no cover, or another one")
 
 

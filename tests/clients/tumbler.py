@@ -22,6 +22,7 @@ gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
 
 import books  # noqa: E402
+from drawn import drawn_directly, pixels  # noqa: E402
 
 SERVICE = "org.freedesktop.thumbnails.Thumbnailer1"
 OBJECT = "/org/freedesktop/thumbnails/Thumbnailer1"
@@ -54,18 +55,6 @@ def has_owner(bus):
                           "NameHasOwner", GLib.Variant("(s)", (SERVICE,)), GLib.VariantType("(b)"),
                           Gio.DBusCallFlags.NONE, -1, None)
     return reply.unpack()[0]
-
-
-def pixels(pixbuf):
-    return (pixbuf.get_width(), pixbuf.get_height(), pixbuf.get_has_alpha(),
-            pixbuf.get_rowstride(), pixbuf.read_pixel_bytes().get_data())
-
-
-def drawn_directly(path, size, scratch):
-    """The program's own thumbnail, run from the command line."""
-    output = os.path.join(scratch, f"{os.path.basename(path)}-{size}.png")
-    subprocess.run([program, "-s", str(size), path, output], check=True)
-    return GdkPixbuf.Pixbuf.new_from_file(output)
 
 
 def cached_thumbnail(uri, flavour):
@@ -107,7 +96,7 @@ def check_answers(flavour, answers, shelf, uris, scratch):
                      f"{name} ({flavour}): not ready: {failed.get(uri, 'no answer')}"):
             continue
         thumbnail = GdkPixbuf.Pixbuf.new_from_file(cached_thumbnail(uri, flavour))
-        direct = drawn_directly(shelf[name], FLAVOURS[flavour], scratch)
+        direct = drawn_directly(program, shelf[name], FLAVOURS[flavour], scratch)
         check(pixels(thumbnail) == pixels(direct),
               f"{name} ({flavour}): not the cover that the program draws from the command line")
         # Freshness is judged by the package folder's own time (tumbler writes it to the
