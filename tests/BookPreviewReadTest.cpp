@@ -81,6 +81,14 @@ std::string paddedCache(std::size_t size) {
 
 using Change = std::function<void(BookPackageBuilder&)>;
 
+// The book file moved to text/book.json, and the manifest naming it `named`.
+Change bookFileInTextNamed(const std::string& named) {
+    return [named](BookPackageBuilder& b) {
+        b.bookFile = "text/book.json";
+        b.manifest = manifestOf(named, "styles.css", "assets");
+    };
+}
+
 struct Case {
     const char* name;
     Change change;
@@ -216,17 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"BookFileAbsolute",
                   [](auto& b) { b.manifest = manifestOf("/book.json", "styles.css", "assets"); },
                   corrupt},
-        FatalCase{"BookFileBackslash",
-                  [](auto& b) {
-                      b.bookFile = "text/book.json";
-                      b.manifest = manifestOf("text\\\\book.json", "styles.css", "assets");
-                  },
-                  corrupt},
-        FatalCase{"BookFileParentLeadingBackInside",
-                  [](auto& b) {
-                      b.bookFile = "text/book.json";
-                      b.manifest = manifestOf("text/../text/book.json", "styles.css", "assets");
-                  },
+        FatalCase{"BookFileBackslash", bookFileInTextNamed("text\\\\book.json"), corrupt},
+        FatalCase{"BookFileParentLeadingBackInside", bookFileInTextNamed("text/../text/book.json"),
                   corrupt},
         FatalCase{"BookFileLinkOut",
                   [](auto& b) { b.symlink("book.json", "../Outside/book.json"); }, corrupt},
@@ -354,12 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                 b.file("meta/real.json", b.manifest).symlink("manifest.json", "meta/real.json");
             },
             sound},
-        RecordCase{"BookFileInSubdirectory",
-                   [](auto& b) {
-                       b.bookFile = "text/book.json";
-                       b.manifest = manifestOf("text/book.json", "styles.css", "assets");
-                   },
-                   sound},
+        RecordCase{"BookFileInSubdirectory", bookFileInTextNamed("text/book.json"), sound},
         RecordCase{"LinksInsideThePackage",
                    [](auto& b) {
                        b.bookFile = "text/book.json";

@@ -30,10 +30,6 @@ ProgramRun runPreview(const std::vector<std::string>& arguments) {
     return testing_support::runProgram(KESTRIN_PREVIEW_PROGRAM, arguments);
 }
 
-std::vector<std::filesystem::path> entriesOf(const std::filesystem::path& directory) {
-    return {std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator()};
-}
-
 Pixel windowBackground(Appearance appearance) {
     const platform::RgbaColor color =
         platform::resolvedColor(platform::Color::windowBackgroundColor(), appearance);
@@ -173,7 +169,7 @@ TEST_F(PreviewOutput, AnUnreadablePackageWritesNothingAndSaysWhy) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "KestrinPreview: " + broken +
                               ": The file is corrupt. (NSCocoaErrorDomain error 259)\n");
-    EXPECT_TRUE(entriesOf(outputs.path()).empty());
+    EXPECT_TRUE(outputs.entries().empty());
 }
 
 TEST_F(PreviewOutput, WrongUsageWritesNothing) {
@@ -198,7 +194,7 @@ TEST_F(PreviewOutput, WrongUsageWritesNothing) {
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(arguments) << "\n" << run.output;
         EXPECT_NE(run.output.find("Usage: KestrinPreview"), std::string::npos) << run.output;
     }
-    EXPECT_TRUE(entriesOf(outputs.path()).empty());
+    EXPECT_TRUE(outputs.entries().empty());
 }
 
 }  // namespace

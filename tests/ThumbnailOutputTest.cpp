@@ -26,10 +26,6 @@ ProgramRun runThumbnailer(const std::vector<std::string>& arguments) {
     return testing_support::runProgram(KESTRIN_THUMBNAIL_PROGRAM, arguments);
 }
 
-std::vector<std::filesystem::path> entriesOf(const std::filesystem::path& directory) {
-    return {std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator()};
-}
-
 bool isCoverColour(Pixel pixel) {
     return std::abs(pixel.red - 79) <= 1 && std::abs(pixel.green - 51) <= 1 &&
            std::abs(pixel.blue - 41) <= 1 && pixel.alpha == 255;
@@ -96,8 +92,7 @@ TEST_F(ThumbnailOutput, AnUnreadablePackageWritesNothingAndSaysWhy) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "KestrinThumbnail: " + package +
                               ": The file does not exist. (NSCocoaErrorDomain error 260)\n");
-    EXPECT_TRUE(entriesOf(outputs.path()).empty())
-        << "left behind: " << entriesOf(outputs.path())[0];
+    EXPECT_TRUE(outputs.entries().empty()) << "left behind: " << outputs.entries()[0];
 }
 
 // A folder without a manifest is refused before the package is read; one whose manifest is a
@@ -121,7 +116,7 @@ TEST_F(ThumbnailOutput, AFolderWithoutAManifestIsRefusedAsTheReadRefusesIt) {
                           ": The file does not exist. (NSCocoaErrorDomain error 260)\n");
         }
     }
-    EXPECT_EQ(entriesOf(outputs.path()), std::vector{existing});
+    EXPECT_EQ(outputs.entries(), std::vector{existing});
     std::ifstream contents(existing);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(contents), {}), "earlier");
 }
@@ -148,7 +143,7 @@ TEST_F(ThumbnailOutput, WrongUsageWritesNothing) {
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(arguments) << "\n" << run.output;
         EXPECT_NE(run.output.find("Usage: KestrinThumbnail"), std::string::npos) << run.output;
     }
-    EXPECT_TRUE(entriesOf(outputs.path()).empty());
+    EXPECT_TRUE(outputs.entries().empty());
 }
 
 }  // namespace

@@ -33,4 +33,8 @@ std::filesystem::path TemporaryDirectory::write(std::string_view relative,
     return file;
 }
 
+std::vector<std::filesystem::path> TemporaryDirectory::entries() const {
+    return {std::filesystem::directory_iterator(path_), std::filesystem::directory_iterator()};
+}
+
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -16,6 +17,8 @@ class TemporaryDirectory {
     const std::filesystem::path& path() const noexcept { return path_; }
     // Writes a file below the directory, creating its parent directories.
     std::filesystem::path write(std::string_view relative, std::string_view contents) const;
+    // What the directory holds now, in no particular order.
+    std::vector<std::filesystem::path> entries() const;
 
   private:
     std::filesystem::path path_;
