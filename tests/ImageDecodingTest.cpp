@@ -215,6 +215,11 @@ TEST(ImageDecodingTest, HugePngsDrawFromABoundedRasterAtTheirSizeInPoints) {
     }
 }
 
+std::string described(const testing_support::QuadrantPng& png) {
+    return std::to_string(png.width) + " x " + std::to_string(png.height) + " colour type " +
+           std::to_string(png.colourType) + ", " + std::to_string(png.bitDepth) + " bits";
+}
+
 // Valid PNGs of over 1 GiB of pixel data, each a few megabytes on disk.
 const std::vector<testing_support::QuadrantPng> pngsOverAGibibyte{
     {.width = 20000, .height = 20000, .colourType = 2},
@@ -226,9 +231,7 @@ TEST(ImageDecodingTest, PngsOfUpTo2GiBOfPixelDataGiveAnImage) {
     std::vector<testing_support::QuadrantPng> pngs = pngsOverAGibibyte;
     pngs.push_back({.width = 32768, .height = 32768, .bitDepth = 16});  // 2^31 bytes
     for (const testing_support::QuadrantPng& png : pngs) {
-        SCOPED_TRACE(testing::Message()
-                     << png.width << " x " << png.height << " colour type " << int(png.colourType)
-                     << ", " << int(png.bitDepth) << " bits");
+        SCOPED_TRACE(described(png));
         const std::optional<Image> image = decode(testing_support::quadrantPng(png));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->size(), (Size{double(png.width), double(png.height)}));
@@ -246,9 +249,7 @@ TEST(ImageDecodingTest, PngsOfUpTo2GiBOfPixelDataGiveAnImage) {
 // Seconds each: left out of the sanitizer runs.
 TEST(ImageDecodingTest, PngsOfUpTo2GiBOfPixelDataDrawReduced) {
     for (const testing_support::QuadrantPng& png : pngsOverAGibibyte) {
-        SCOPED_TRACE(testing::Message()
-                     << png.width << " x " << png.height << " colour type " << int(png.colourType)
-                     << ", " << int(png.bitDepth) << " bits");
+        SCOPED_TRACE(described(png));
         const std::optional<Image> image = decode(testing_support::quadrantPng(png));
         ASSERT_TRUE(image);
         const platform::Bitmap raster = bitmap(*image, {64, 64});

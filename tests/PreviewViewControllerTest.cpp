@@ -59,6 +59,12 @@ class PreviewViewControllerTest : public testing::Test {
         return FileUrl::fromPath(builder.write(scratch_).string());
     }
 
+    // The card is 640 x 740 points, and the controller asks for just that size.
+    void expectCardSize(const BookPreviewView& card) const {
+        EXPECT_EQ(card.frame(), (platform::Rect{0, 0, 640, 740}));
+        EXPECT_EQ(controller_.preferredContentSize(), (platform::Size{640, 740}));
+    }
+
     TemporaryDirectory scratch_;
     PreviewViewController controller_;
 };
@@ -67,8 +73,7 @@ TEST_F(PreviewViewControllerTest, LoadsTheCardViewOnFirstRead) {
     EXPECT_FALSE(controller_.isViewLoaded());
     const std::shared_ptr<BookPreviewView> card = cardOf(controller_);
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->frame(), (platform::Rect{0, 0, 640, 740}));
-    EXPECT_EQ(controller_.preferredContentSize(), (platform::Size{640, 740}));
+    expectCardSize(*card);
     EXPECT_FALSE(card->book().has_value());
     EXPECT_EQ(controller_.view(), card);
 }
@@ -81,8 +86,7 @@ TEST_F(PreviewViewControllerTest, RequestBeforeTheViewLoadsItAndFillsIt) {
     ASSERT_TRUE(controller_.isViewLoaded());
     const std::shared_ptr<BookPreviewView> card = cardOf(controller_);
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->frame(), (platform::Rect{0, 0, 640, 740}));
-    EXPECT_EQ(controller_.preferredContentSize(), (platform::Size{640, 740}));
+    expectCardSize(*card);
     ASSERT_TRUE(card->book().has_value());
     EXPECT_EQ(card->book()->title(), "First");
     EXPECT_EQ(card->book()->author(), "A. Writer");

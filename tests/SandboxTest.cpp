@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/FileDescriptor.h"
 #include "platform/sandbox/Sandbox.h"
 #include "support/BookPackageBuilder.h"
 #include "support/ChildProcess.h"
@@ -59,19 +60,6 @@ int listRefusal(const std::filesystem::path& path) {
     if (directory != nullptr) ::closedir(directory);
     return result;
 }
-
-// A TCP socket or an abstract unix socket that the test runner listens on.
-class Listener {
-  public:
-    explicit Listener(int domain) : fd_(::socket(domain, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
-    ~Listener() { ::close(fd_); }
-    Listener(const Listener&) = delete;
-    Listener& operator=(const Listener&) = delete;
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 sockaddr_in loopback(in_port_t port) {
     sockaddr_in address{};
@@ -277,20 +265,20 @@ TEST_F(SandboxTest, ARequestChangesNothingInTheOutputDirectory) {
 
 TEST_F(SandboxTest, OpensNoTcpConnectionAndReachesNoOtherProcess) {
     const int abi = landlockAbi();
-    const Listener tcp(AF_INET);
+    const platform::FileDescriptor tcp(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in bound = loopback(0);
     socklen_t length = sizeof bound;
-    ASSERT_EQ(::bind(tcp.fd(), reinterpret_cast<sockaddr*>(&bound), sizeof bound), 0);
-    ASSERT_EQ(::getsockname(tcp.fd(), reinterpret_cast<sockaddr*>(&bound), &length), 0);
-    ASSERT_EQ(::listen(tcp.fd(), 8), 0);
+    ASSERT_EQ(::bind(tcp.get(), reinterpret_cast<sockaddr*>(&bound), sizeof bound), 0);
+    ASSERT_EQ(::getsockname(tcp.get(), reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    ASSERT_EQ(::listen(tcp.get(), 8), 0);
 
-    const Listener local(AF_UNIX);
+    const platform::FileDescriptor local(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un abstract{};
     abstract.sun_family = AF_UNIX;
     const std::string name = "kestrin-sandbox-test-" + std::to_string(::getpid());
     name.copy(abstract.sun_path + 1, sizeof abstract.sun_path - 2);  // sun_path[0] '\0': abstract
-    ASSERT_EQ(::bind(local.fd(), reinterpret_cast<sockaddr*>(&abstract), sizeof abstract), 0);
-    ASSERT_EQ(::listen(local.fd(), 8), 0);
+    ASSERT_EQ(::bind(local.get(), reinterpret_cast<sockaddr*>(&abstract), sizeof abstract), 0);
+    ASSERT_EQ(::listen(local.get(), 8), 0);
 
     // The system call filter refuses every socket; without it, Landlock refuses TCP and, from its
     // sixth version on, abstract sockets and signals to processes outside the sandbox.

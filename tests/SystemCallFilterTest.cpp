@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/FileDescriptor.h"
 #include "platform/sandbox/SystemCallFilter.h"
 #include "support/ChildProcess.h"
 #include "support/TemporaryDirectory.h"
@@ -46,18 +47,6 @@ int filtered(
         return step();
     });
 }
-
-class Socket {
-  public:
-    Socket(int domain, int type) : fd_(::socket(domain, type | SOCK_CLOEXEC, 0)) {}
-    ~Socket() { ::close(fd_); }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 int socketRefusal(int domain, int type) {
     const int fd = ::socket(domain, type | SOCK_CLOEXEC, 0);
@@ -141,20 +130,20 @@ TEST_F(SystemCallFilterTest, MakesNoSocketAndStartsNoProgram) {
 TEST_F(SystemCallFilterTest, UsesNoSocketMadeBefore) {
     // A local socket with a name in the file system, and a UDP port, that the test runner holds.
     const std::string name = (directory_.path() / "socket").string();
-    const Socket local(AF_UNIX, SOCK_STREAM);
+    const platform::FileDescriptor local(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un pathname{};
     pathname.sun_family = AF_UNIX;
     name.copy(pathname.sun_path, sizeof pathname.sun_path - 1);
-    ASSERT_EQ(::bind(local.fd(), reinterpret_cast<sockaddr*>(&pathname), sizeof pathname), 0);
-    ASSERT_EQ(::listen(local.fd(), 8), 0);
+    ASSERT_EQ(::bind(local.get(), reinterpret_cast<sockaddr*>(&pathname), sizeof pathname), 0);
+    ASSERT_EQ(::listen(local.get(), 8), 0);
 
-    const Socket udp(AF_INET, SOCK_DGRAM);
+    const platform::FileDescriptor udp(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     sockaddr_in port{};
     port.sin_family = AF_INET;
     port.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof port;
-    ASSERT_EQ(::bind(udp.fd(), reinterpret_cast<sockaddr*>(&port), sizeof port), 0);
-    ASSERT_EQ(::getsockname(udp.fd(), reinterpret_cast<sockaddr*>(&port), &length), 0);
+    ASSERT_EQ(::bind(udp.get(), reinterpret_cast<sockaddr*>(&port), sizeof port), 0);
+    ASSERT_EQ(::getsockname(udp.get(), reinterpret_cast<sockaddr*>(&port), &length), 0);
 
     // The child's sockets are made before the filter, as if inherited.
     int stream = -1;

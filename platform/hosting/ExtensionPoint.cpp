@@ -25,6 +25,12 @@ namespace {
 // Where the child finds what it writes: the first descriptor after the standard ones.
 constexpr int imageDescriptor = 3;
 
+// Every host ends its help text with the exit statuses, which they share.
+constexpr std::string_view exitStatusHelp =
+    "\n"
+    "Exit status: 0 success; 1 nothing written: the package could not be read, or the output\n"
+    "not written; 2 wrong usage.\n";
+
 int answerRestricted(const ExtensionInvocation& invocation, const Operands& operands,
                      const FileUrl& document, int image, const RequestAnswer& answer) {
     // Of what the parent holds, the child keeps the standard descriptors and its image: not
@@ -89,7 +95,8 @@ int failWith(std::string_view programName, std::string_view subject,
 int showInformation(Information information, const ExtensionInvocation& invocation,
                     std::string_view usage, std::string_view helpText) {
     if (information == Information::help) {
-        std::cout << "Usage: " << invocation.programName << " " << usage << "\n" << helpText;
+        std::cout << "Usage: " << invocation.programName << " " << usage << "\n"
+                  << helpText << exitStatusHelp;
     } else {
         std::cout << invocation.programName << " " << invocation.description.version << "\n";
     }

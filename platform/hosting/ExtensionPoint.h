@@ -44,7 +44,8 @@ int failWith(std::string_view programName, std::string_view subject, std::string
 // Reports `error` as reportError does; returns exitFailure.
 int failWith(std::string_view programName, std::string_view subject,
              const std::system_error& error);
-// Prints the help text or the version on stdout; returns exitSuccess.
+// Prints the help text (the usage, `helpText` and the exit statuses) or the version on stdout;
+// returns exitSuccess.
 int showInformation(Information information, const ExtensionInvocation& invocation,
                     std::string_view usage, std::string_view helpText);
 

@@ -35,10 +35,7 @@ constexpr std::string_view helpText =
     "  --format png|pdf|svg        the format, whatever OUTPUT's extension (default png for -)\n"
     "  --timeout SECONDS           give up reading the package after SECONDS (default 30)\n"
     "  --help                      show this help and exit\n"
-    "  --version                   show the version and exit\n"
-    "\n"
-    "Exit status: 0 success; 1 nothing written: the package could not be read, or the output\n"
-    "not written; 2 wrong usage.\n";
+    "  --version                   show the version and exit\n";
 
 enum class OutputFormat { png, pdf, svg };
 

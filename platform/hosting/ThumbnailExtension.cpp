@@ -27,10 +27,7 @@ constexpr std::string_view helpText =
     "  --scale S            pixels per point (default 1)\n"
     "  --timeout SECONDS    give up reading the package after SECONDS (default 30)\n"
     "  --help               show this help and exit\n"
-    "  --version            show the version and exit\n"
-    "\n"
-    "Exit status: 0 success; 1 nothing written: the package could not be read, or the output\n"
-    "not written; 2 wrong usage.\n";
+    "  --version            show the version and exit\n";
 
 constexpr double defaultSize = 256;
 
