@@ -125,8 +125,7 @@ int serveRequest(const ExtensionInvocation& invocation, const Operands& operands
     try {
         output->makeNewFile();
     } catch (const std::system_error& error) {
-        reportError(program, operands.output, error);
-        return exitFailure;
+        return failWith(program, operands.output, error);
     }
 
     std::optional<FileDescriptor> image;
