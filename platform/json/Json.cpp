@@ -30,40 +30,36 @@ Value::ObjectRange Value::members() const noexcept {
     return ObjectRange(document_, isObject() ? node_ : nullptr);
 }
 
-Value::ArrayRange::Iterator Value::ArrayRange::begin() const noexcept {
-    if (array_ == nullptr) return {};
-    return Iterator(document_.get(), array_ + 1);
+template <typename Element>
+typename Value::Range<Element>::Iterator Value::Range<Element>::begin() const noexcept {
+    if (container_ == nullptr) return {};
+    return Iterator(document_.get(), container_ + 1);
 }
 
-Value::ArrayRange::Iterator Value::ArrayRange::end() const noexcept {
-    if (array_ == nullptr) return {};
-    return Iterator(document_.get(), document_->next(array_));
+template <typename Element>
+typename Value::Range<Element>::Iterator Value::Range<Element>::end() const noexcept {
+    if (container_ == nullptr) return {};
+    return Iterator(document_.get(), document_->next(container_));
 }
 
-Value Value::ArrayRange::Iterator::operator*() const noexcept { return document_->valueOf(node_); }
+template class Value::Range<Value::ArrayElement>;
+template class Value::Range<Value::MemberElement>;
 
-Value::ArrayRange::Iterator& Value::ArrayRange::Iterator::operator++() noexcept {
-    node_ = document_->next(node_);
-    return *this;
+Value Value::ArrayElement::at(const Document& document, const Node* node) noexcept {
+    return document.valueOf(node);
 }
 
-Value::ObjectRange::Iterator Value::ObjectRange::begin() const noexcept {
-    if (object_ == nullptr) return {};
-    return Iterator(document_.get(), object_ + 1);
+const Node* Value::ArrayElement::after(const Document& document, const Node* node) noexcept {
+    return document.next(node);
 }
 
-Value::ObjectRange::Iterator Value::ObjectRange::end() const noexcept {
-    if (object_ == nullptr) return {};
-    return Iterator(document_.get(), document_->next(object_));
+std::pair<std::string_view, Value> Value::MemberElement::at(const Document& document,
+                                                            const Node* key) noexcept {
+    return {document.textOf(*key), document.valueOf(key + 1)};
 }
 
-std::pair<std::string_view, Value> Value::ObjectRange::Iterator::operator*() const noexcept {
-    return {document_->textOf(*key_), document_->valueOf(key_ + 1)};
-}
-
-Value::ObjectRange::Iterator& Value::ObjectRange::Iterator::operator++() noexcept {
-    key_ = document_->next(key_ + 1);
-    return *this;
+const Node* Value::MemberElement::after(const Document& document, const Node* key) noexcept {
+    return document.next(key + 1);
 }
 
 }  // namespace platform::json

@@ -37,8 +37,12 @@ class Value {
     // this is no object or has no such key.
     std::optional<Value> member(std::string_view key) const;
 
-    class ArrayRange;
-    class ObjectRange;
+    template <typename Element>
+    class Range;
+    struct ArrayElement;
+    struct MemberElement;
+    using ArrayRange = Range<ArrayElement>;
+    using ObjectRange = Range<MemberElement>;
     // The elements of an array, in order; empty for any other value.
     ArrayRange elements() const noexcept;
     // The members of an object as (key, value), in document order; empty for any other value.
@@ -53,21 +57,41 @@ class Value {
     const Node* node_;
 };
 
-// Iterators make each value as it is reached, so walking a long array copies nothing up front.
-// A range keeps its document alive; its iterators are valid while the document is.
-class Value::ArrayRange {
+// What an array holds, each made from its node: a value.
+struct Value::ArrayElement {
+    using Type = Value;
+    static Type at(const Document& document, const Node* node) noexcept;
+    static const Node* after(const Document& document, const Node* node) noexcept;
+};
+
+// What an object holds, each made from its key's node, which its value's node follows: a member,
+// as (key, value).
+struct Value::MemberElement {
+    using Type = std::pair<std::string_view, Value>;
+    static Type at(const Document& document, const Node* key) noexcept;
+    static const Node* after(const Document& document, const Node* key) noexcept;
+};
+
+// What an array or an object holds, in document order. Iterators make each element as it is
+// reached, so walking a long array copies nothing up front. A range keeps its document alive; its
+// iterators are valid while the document is.
+template <typename Element>
+class Value::Range {
   public:
     class Iterator {
       public:
         using iterator_concept = std::forward_iterator_tag;
         using iterator_category = std::input_iterator_tag;  // yields values, not references
-        using value_type = Value;
-        using reference = Value;
+        using value_type = typename Element::Type;
+        using reference = typename Element::Type;
         using difference_type = std::ptrdiff_t;
 
         Iterator() = default;
-        Value operator*() const noexcept;
-        Iterator& operator++() noexcept;
+        reference operator*() const noexcept { return Element::at(*document_, node_); }
+        Iterator& operator++() noexcept {
+            node_ = Element::after(*document_, node_);
+            return *this;
+        }
         Iterator operator++(int) noexcept {
             Iterator previous = *this;
             ++*this;
@@ -76,7 +100,7 @@ class Value::ArrayRange {
         bool operator==(const Iterator& other) const noexcept { return node_ == other.node_; }
 
       private:
-        friend class ArrayRange;
+        friend class Range;
         Iterator(const Document* document, const Node* node) noexcept
             : document_(document), node_(node) {}
 
@@ -89,53 +113,15 @@ class Value::ArrayRange {
 
   private:
     friend class Value;
-    ArrayRange(std::shared_ptr<const Document> document, const Node* array) noexcept
-        : document_(std::move(document)), array_(array) {}
+    Range(std::shared_ptr<const Document> document, const Node* container) noexcept
+        : document_(std::move(document)), container_(container) {}
 
     std::shared_ptr<const Document> document_;
-    const Node* array_;  // null when the value is no array
+    const Node* container_;  // null when the value is not of the range's kind
 };
 
-class Value::ObjectRange {
-  public:
-    class Iterator {
-      public:
-        using iterator_concept = std::forward_iterator_tag;
-        using iterator_category = std::input_iterator_tag;  // yields values, not references
-        using value_type = std::pair<std::string_view, Value>;
-        using reference = std::pair<std::string_view, Value>;
-        using difference_type = std::ptrdiff_t;
-
-        Iterator() = default;
-        std::pair<std::string_view, Value> operator*() const noexcept;
-        Iterator& operator++() noexcept;
-        Iterator operator++(int) noexcept {
-            Iterator previous = *this;
-            ++*this;
-            return previous;
-        }
-        bool operator==(const Iterator& other) const noexcept { return key_ == other.key_; }
-
-      private:
-        friend class ObjectRange;
-        Iterator(const Document* document, const Node* key) noexcept
-            : document_(document), key_(key) {}
-
-        const Document* document_ = nullptr;
-        const Node* key_ = nullptr;  // each key is followed by its value
-    };
-
-    Iterator begin() const noexcept;
-    Iterator end() const noexcept;
-
-  private:
-    friend class Value;
-    ObjectRange(std::shared_ptr<const Document> document, const Node* object) noexcept
-        : document_(std::move(document)), object_(object) {}
-
-    std::shared_ptr<const Document> document_;
-    const Node* object_;  // null when the value is no object
-};
+extern template class Value::Range<Value::ArrayElement>;
+extern template class Value::Range<Value::MemberElement>;
 
 // Both parse in place: the parser relies on the zero padding that follows a buffer's contents.
 
