@@ -1,7 +1,8 @@
 // The decoders behind Image: libpng for PNG, so that a PNG of any size is read row by row into a
-// reduced raster; gdk-pixbuf's loaders for the other formats. A format that decodes cheaply at a
-// reduced size (PNG, JPEG, a still WebP) is only checked when the image is made and keeps its
-// bytes; each drawing decodes them at the size it draws at. The others keep their raster.
+// reduced raster; libjpeg for the common JPEG; gdk-pixbuf's loaders (pixbuf/) for the others. A
+// format that decodes cheaply at a reduced size (PNG, JPEG, a still WebP) is only checked when the
+// image is made and keeps its bytes; each drawing decodes them at the size it draws at. The others
+// keep their raster.
 #pragma once
 
 #include <cstddef>
@@ -69,6 +70,16 @@ std::optional<Bitmap> rasterForDrawing(const ImageContents& contents,
 std::optional<Image> decodePng(ByteBuffer bytes);
 std::optional<Bitmap> decodePngRaster(std::span<const std::byte> bytes,
                                       std::optional<PixelSize> target);
+
+// A JPEG decoded straight with libjpeg, as drawn over `target` device pixels, and its natural size;
+// nothing where that might not give what gdk-pixbuf's loader gives (a progressive file, another
+// colour space, Exif data, a damaged stream, a size beyond the budget): the loader decides then.
+struct DirectJpeg {
+    Bitmap raster;
+    Size naturalSize;
+};
+std::optional<DirectJpeg> decodeJpegDirectly(std::span<const std::byte> bytes,
+                                             std::optional<PixelSize> target);
 
 std::optional<Image> decodeWithPixbufLoader(ByteBuffer bytes, ImageFormat format);
 // Turns the image upright as its orientation tag says; `transposed` as that image's EncodedImage.

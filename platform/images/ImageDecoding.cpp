@@ -8,8 +8,17 @@ namespace platform {
 std::optional<Image> Image::decode(ByteBuffer bytes) {
     const std::optional<ImageFormat> format = sniffImageFormat(bytes.bytes());
     if (!format) return std::nullopt;
-    return *format == ImageFormat::png ? decodePng(std::move(bytes))
-                                       : decodeWithPixbufLoader(std::move(bytes), *format);
+    if (*format == ImageFormat::png) return decodePng(std::move(bytes));
+    if (*format == ImageFormat::jpeg) {
+        // Checked at the least size, as the loader checks it; drawn at the size drawn.
+        if (const std::optional<DirectJpeg> checked = decodeJpegDirectly(bytes.bytes(), {{1, 1}})) {
+            const Size points = checked->naturalSize;
+            return Image(std::make_shared<const ImageContents>(
+                             ImageContents{EncodedImage{std::move(bytes), *format}}),
+                         points);
+        }
+    }
+    return decodeWithPixbufLoader(std::move(bytes), *format);
 }
 
 std::optional<Image> Image::decode(std::span<const std::byte> bytes) {
@@ -24,6 +33,11 @@ std::optional<Bitmap> rasterForDrawing(const ImageContents& contents,
     if (const auto* raster = std::get_if<Bitmap>(&contents.source)) return *raster;
     const auto& encoded = std::get<EncodedImage>(contents.source);
     if (encoded.format == ImageFormat::png) return decodePngRaster(encoded.bytes.bytes(), target);
+    if (encoded.format == ImageFormat::jpeg && !encoded.transposed) {
+        if (std::optional<DirectJpeg> direct = decodeJpegDirectly(encoded.bytes.bytes(), target)) {
+            return std::move(direct->raster);
+        }
+    }
     return decodePixbufLoaderRaster(encoded.bytes.bytes(), encoded.format, target,
                                     encoded.transposed);
 }

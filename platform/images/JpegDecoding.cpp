@@ -1,0 +1,152 @@
+// JPEG straight through libjpeg, for the files where that gives what gdk-pixbuf's loader gives, so
+// that the common cover needs neither gdk-pixbuf nor the GLib input and output stack it brings: a
+// single-scan file in colour or grey, without Exif data (which may turn it), decoded without a
+// single complaint. The loader's choices are taken as they are: the same scale, libjpeg's default
+// decoding, and the resolution as the loader reads it.
+// libjpeg's header expects size_t and FILE declared before it.
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "platform/images/BoxFilter.h"
+#include "platform/images/ImageDecoders.h"
+#include "platform/images/ImageRaster.h"
+
+namespace platform {
+namespace {
+
+struct JpegErrors {
+    jpeg_error_mgr manager;  // first: libjpeg hands back a pointer to it
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jumpBack(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
+}
+
+void printNothing(j_common_ptr) {}
+
+// libjpeg reports an error by a long jump back into the function that set the jump point, which
+// therefore holds no object with a destructor.
+class JpegDecompression {
+  public:
+    JpegDecompression() noexcept {
+        info.err = jpeg_std_error(&errors.manager);
+        errors.manager.error_exit = jumpBack;
+        errors.manager.output_message = printNothing;
+    }
+    ~JpegDecompression() {
+        if (created) jpeg_destroy_decompress(&info);
+    }
+    JpegDecompression(const JpegDecompression&) = delete;
+    JpegDecompression& operator=(const JpegDecompression&) = delete;
+
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    bool created = false;
+};
+
+bool readHeader(JpegDecompression& jpeg, std::span<const std::byte> bytes) {
+    if (setjmp(jpeg.errors.jump)) return false;
+    jpeg_create_decompress(&jpeg.info);
+    jpeg.created = true;
+    jpeg_mem_src(&jpeg.info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    // Enough of each APP1 segment to tell Exif data.
+    jpeg_save_markers(&jpeg.info, JPEG_APP0 + 1, 4);
+    return jpeg_read_header(&jpeg.info, TRUE) == JPEG_HEADER_OK;
+}
+
+bool hasExif(const jpeg_decompress_struct& info) noexcept {
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr;
+         marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 4 &&
+            std::memcmp(marker->data, "Exif", 4) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The scale the loader takes for a decode of at least `size`; true when it gives `size` itself.
+bool chooseScale(JpegDecompression& jpeg, PixelSize size) {
+    if (setjmp(jpeg.errors.jump)) return false;
+    jpeg_decompress_struct& info = jpeg.info;
+    info.scale_num = 1;
+    for (info.scale_denom = 2; info.scale_denom <= 8; info.scale_denom *= 2) {
+        jpeg_calc_output_dimensions(&info);
+        if (info.output_width < size.width || info.output_height < size.height) {
+            info.scale_denom /= 2;
+            break;
+        }
+    }
+    jpeg_calc_output_dimensions(&info);
+    return info.output_width == size.width && info.output_height == size.height;
+}
+
+bool decodeRows(JpegDecompression& jpeg, BoxFilter& filter, JSAMPLE* row) {
+    if (setjmp(jpeg.errors.jump)) return false;
+    jpeg_decompress_struct& info = jpeg.info;
+    if (!jpeg_start_decompress(&info)) return false;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[] = {row};
+        if (jpeg_read_scanlines(&info, rows, 1) != 1) return false;
+        filter.addRow(row);
+    }
+    jpeg_finish_decompress(&info);
+    return info.err->num_warnings == 0;
+}
+
+// Dots per inch as the loader gives them: whole numbers, from dots per centimetre rounded.
+double dotsPerInch(const jpeg_decompress_struct& info, unsigned density) noexcept {
+    switch (info.density_unit) {
+        case 1:
+            return density;
+        case 2:
+            return static_cast<int>(std::round(density * 2.54));
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+std::optional<DirectJpeg> decodeJpegDirectly(std::span<const std::byte> bytes,
+                                             std::optional<PixelSize> target) {
+    // A progressive file, or one whose first scan leaves components out, is the loader's.
+    if (jpegLayout(bytes).coefficientBufferBytes != 0) return std::nullopt;
+    JpegDecompression jpeg;
+    if (!readHeader(jpeg, bytes) || jpeg.info.progressive_mode || hasExif(jpeg.info)) {
+        return std::nullopt;
+    }
+    const jpeg_decompress_struct& info = jpeg.info;
+    const bool colour = info.out_color_space == JCS_RGB && info.num_components == 3;
+    const bool grey = info.out_color_space == JCS_GRAYSCALE && info.num_components == 1;
+    if (!colour && !grey) return std::nullopt;
+
+    const PixelSize image{info.image_width, info.image_height};
+    if (image.width <= 0 || image.height <= 0) return std::nullopt;
+    // Within the loader's budget: that of a decode at the natural size.
+    if (pixelCount(jpegDecodeSize(image, drawingSize(image, std::nullopt))) > maxDecodePixels) {
+        return std::nullopt;
+    }
+    const PixelSize decoded = jpegDecodeSize(image, drawingSize(image, target));
+    if (!chooseScale(jpeg, decoded)) return std::nullopt;
+
+    CairoSurface raster = newRaster(drawingSize(decoded, target));
+    if (!raster) return std::nullopt;
+    const int channels = colour ? 3 : 1;
+    BoxFilter filter(decoded, channels, raster.get());
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(decoded.width) * channels);
+    if (!decodeRows(jpeg, filter, row.data())) return std::nullopt;
+    cairo_surface_mark_dirty(raster.get());
+    return DirectJpeg{
+        bitmapOf(std::move(raster)),
+        naturalSize(image, dotsPerInch(info, info.X_density), dotsPerInch(info, info.Y_density))};
+}
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+// The pixbuf module's side: gdk-pixbuf's loaders, as one table.
+#include "platform/modules/PixbufModuleTable.h"
+
+extern "C" const platform::PixbufModule kestrinPixbufModule = {
+    platform::decodeWithPixbufLoader,
+    platform::decodePixbufLoaderRaster,
+};
