@@ -4,17 +4,21 @@
 # one run; medians of wall time, of processor time and of minor page faults (the last two stay
 # steady on a busy machine):
 #  - refusing a plain folder (exit 1, the "does not exist" line), against
-#    `gdk-pixbuf-thumbnailer -s 256` of a 600x900 JPEG;
+#    `gdk-pixbuf-thumbnailer -s 256` of the cover;
 #  - the thumbnail of a small package with that JPEG as cover, against the same;
 #  - the preview card as PNG, against `gdk-pixbuf-thumbnailer -s 740` of the cover;
 #  - kestrin-info and KestrinThumbnail on the package at the limits, against `openssl dgst`;
 #  - a batch of 200 books and 200 plain folders through the thumbnailer entry's command line,
 #    against gdk-pixbuf-thumbnailer on the 200 covers.
-# Usage: bench/startup_bench.sh [BUILD_DIR] [RUNS]
+# The cover is a generated photograph, a 600x900 JPEG of about 70 KB (COVER `photo`, the default);
+# `photo-large` is the same picture at 1200x1800, and `lighthouse` the example's flat illustration
+# of 43 KB, which compresses so well that the reference's PNG output costs far less than a photo's.
+# Usage: bench/startup_bench.sh [BUILD_DIR] [RUNS] [COVER]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/release}
 runs=${2:-21}
+coverKind=${3:-photo}
 timer=$build/bench/process-timer
 thumbnailer=$build/thumbnail/KestrinThumbnail
 preview=$build/preview/KestrinPreview
@@ -25,6 +29,15 @@ trap 'rm -rf "$work"' EXIT
 book=$work/Small.kbook
 cp -R "$here/../examples/Lighthouse.kbook" "$book"
 cover=$book/assets/images/cover.jpg
+case $coverKind in
+photo) "$build/bench/make-photo-cover" "$cover" 600 900 91 && size=600x900 ;;
+photo-large) "$build/bench/make-photo-cover" "$cover" 1200 1800 91 && size=1200x1800 ;;
+lighthouse) size=600x900 ;;
+*)
+    echo "COVER is photo, photo-large or lighthouse, not \"$coverKind\"" >&2
+    exit 2
+    ;;
+esac
 plain=$work/Holiday
 mkdir -p "$plain/photos"
 echo "notes" >"$plain/notes.txt"
@@ -50,6 +63,7 @@ compare() {
                $3, $4, $3 / $4, $5 / 1024 }'
 }
 
+echo "cover: $coverKind, a $size JPEG of $(wc -c <"$cover") bytes"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 
 compare "refusal of a plain folder" 0.25 0.15 1 \
