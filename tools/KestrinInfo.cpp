@@ -127,7 +127,6 @@ int main(int argc, char** argv) {
         for (const std::string& line : reasons.lines()) std::cerr << line << '\n';
         return 0;
     } catch (const std::system_error& error) {
-        platform::reportError(programName, input, error);
-        return platform::exitFailure;
+        return platform::failWith(programName, input, error);
     }
 }

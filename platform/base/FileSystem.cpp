@@ -138,18 +138,19 @@ ByteBuffer LocatedFile::read(std::int64_t atMost) const {
     return buffer;
 }
 
-std::optional<std::int64_t> fileSize(const FileUrl& url) { return LocatedFile(url).size(); }
-
 ByteBuffer readFile(const FileUrl& url, std::int64_t atMost) {
     return LocatedFile(url).read(atMost);
 }
 
-bool fileExists(const FileUrl& url) {
-    if (holdsNul(url)) return false;
-    const FileDescriptor directory = rootDirectory(url);
-    if (url.root() && directory.get() < 0) return false;
-    return FileDescriptor(openItem(url, directory.get(), relativePath(url), O_PATH)).get() >= 0;
+std::optional<LocatedFile> locate(const FileUrl& url) {
+    try {
+        return LocatedFile(url);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
 }
+
+bool fileExists(const FileUrl& url) { return locate(url).has_value(); }
 
 bool certainlyAbsent(const FileUrl& url) {
     struct stat status {};

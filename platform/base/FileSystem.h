@@ -44,11 +44,11 @@ class LocatedFile {
     struct stat status_ {};
 };
 
-// The size of the item at `url`, as LocatedFile gives it.
-std::optional<std::int64_t> fileSize(const FileUrl& url);
-
 // The whole file at `url`, as LocatedFile reads it.
 ByteBuffer readFile(const FileUrl& url, std::int64_t atMost);
+
+// The item at `url` as LocatedFile finds it, or nothing when it cannot be found.
+std::optional<LocatedFile> locate(const FileUrl& url);
 
 // True when any item exists at the path, following symbolic links; for a URL with a root, when it
 // is found beneath the root as LocatedFile finds it.

@@ -74,12 +74,6 @@ bool lacksPackageRootFile(const BundleDescription& description, const FileUrl& d
 
 }  // namespace
 
-void reportError(std::string_view programName, std::string_view subject,
-                 const std::system_error& error) {
-    std::cerr << programName << ": " << displayText(subject) << ": " << displayText(describe(error))
-              << "\n";
-}
-
 int failWith(std::string_view programName, std::string_view subject, std::string_view problem) {
     std::cerr << programName << ": " << displayText(subject) << ": " << displayText(problem)
               << "\n";
@@ -88,8 +82,7 @@ int failWith(std::string_view programName, std::string_view subject, std::string
 
 int failWith(std::string_view programName, std::string_view subject,
              const std::system_error& error) {
-    reportError(programName, subject, error);
-    return exitFailure;
+    return failWith(programName, subject, describe(error));
 }
 
 int showInformation(Information information, const ExtensionInvocation& invocation,

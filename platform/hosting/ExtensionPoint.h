@@ -33,15 +33,13 @@ int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocat
 // or a PDF or SVG document.
 int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocation);
 
-// Prints "PROGRAM: SUBJECT: The file is corrupt. (NSCocoaErrorDomain error 259)" on stderr.
-void reportError(std::string_view programName, std::string_view subject,
-                 const std::system_error& error);
 // Prints "PROGRAM: MESSAGE" and the usage line on stderr; returns exitUsage.
 int reportUsageError(std::string_view programName, std::string_view message,
                      std::string_view usage);
 // Prints "PROGRAM: SUBJECT: PROBLEM" on stderr; returns exitFailure.
 int failWith(std::string_view programName, std::string_view subject, std::string_view problem);
-// Reports `error` as reportError does; returns exitFailure.
+// Prints "PROGRAM: SUBJECT: The file is corrupt. (NSCocoaErrorDomain error 259)" on stderr;
+// returns exitFailure.
 int failWith(std::string_view programName, std::string_view subject,
              const std::system_error& error);
 // Prints the help text (the usage, `helpText` and the exit statuses) or the version on stdout;

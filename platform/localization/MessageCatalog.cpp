@@ -81,9 +81,10 @@ std::optional<MessageCatalog> MessageCatalog::parse(std::span<const std::byte> b
 
 MessageCatalog MessageCatalog::read(const FileUrl& url) {
     try {
-        const std::optional<std::int64_t> size = fileSize(url);
+        const LocatedFile file(url);
+        const std::optional<std::int64_t> size = file.size();
         if (!size || *size > maximumCatalogSize) return {};
-        const ByteBuffer contents = readFile(url, *size);
+        const ByteBuffer contents = file.read(*size);
         return parse(contents.bytes()).value_or(MessageCatalog());
     } catch (const std::system_error&) {
         return {};
