@@ -287,21 +287,24 @@ TEST(ImageDecodingTest, DrawingDecodesNoLargerThanDrawnNorThanTheImage) {
     }
 
     // What libjpeg decodes at before the rest of the reduction: the least of its scales that
-    // covers the raster, within 4096 pixels a side where a scale can be.
+    // covers the raster, within 4096 pixels a side where a scale can be; nothing where even an
+    // eighth holds more than 4096 x 4096 pixels.
     struct Scale {
         PixelSize image;
         PixelSize target;
-        PixelSize decoded;
+        std::optional<PixelSize> decoded;
     };
     for (const Scale& c : std::vector<Scale>{
-             {{600, 900}, {169, 254}, {300, 450}},
-             {{600, 900}, {377, 565}, {600, 900}},
-             {{600, 900}, {1, 1}, {75, 113}},
-             {{6000, 4000}, {4096, 2731}, {3000, 2000}},
-             {{20000, 20000}, {4096, 4096}, {2500, 2500}},
-             {{40000, 2000}, {4096, 205}, {5000, 250}},
+             {{600, 900}, {169, 254}, PixelSize{300, 450}},
+             {{600, 900}, {377, 565}, PixelSize{600, 900}},
+             {{600, 900}, {1, 1}, PixelSize{75, 113}},
+             {{6000, 4000}, {4096, 2731}, PixelSize{3000, 2000}},
+             {{20000, 20000}, {4096, 4096}, PixelSize{2500, 2500}},
+             {{40000, 2000}, {4096, 205}, PixelSize{5000, 250}},
+             {{36000, 36000}, {1, 1}, std::nullopt},
          }) {
-        EXPECT_EQ(platform::jpegDecodeSize(c.image, c.target), c.decoded)
+        const std::optional<platform::JpegScale> scale = platform::jpegScale(c.image, c.target);
+        EXPECT_EQ(scale ? std::optional(scale->size) : std::nullopt, c.decoded)
             << c.image.width << " x " << c.image.height << " for " << c.target.width << " x "
             << c.target.height;
     }

@@ -1,6 +1,6 @@
 // The common JPEG, decoded straight with libjpeg, comes out as gdk-pixbuf's loader gives it: the
 // same pixels at every size drawn and the same natural size. What it cannot be as sure of is left
-// to the loader.
+// to the loader, which then decodes it for every drawing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/images/ImageDecoders.h"
@@ -91,6 +92,26 @@ TEST(JpegDecodingTest, DirectDecodingGivesWhatTheLoaderGives) {
         ASSERT_TRUE(loaded);
         EXPECT_EQ(platform::decodeJpegDirectly(bytes(sample.jpeg), std::nullopt)->naturalSize,
                   loaded->size());
+    }
+}
+
+TEST(JpegDecodingTest, ImagesDrawWithTheDecoderThatCheckedThem) {
+    // The loader's files go straight to it for every drawing, and come out as it gives them.
+    const PixelSize thumbnail{169, 254};
+    for (const Sample& sample : samples()) {
+        SCOPED_TRACE(sample.name);
+        const std::optional<platform::Image> image = platform::Image::decode(bytes(sample.jpeg));
+        if (!sample.direct && !image) continue;  // damaged beyond what the loader shows
+        ASSERT_TRUE(image);
+        const auto& encoded = std::get<platform::EncodedImage>(image->contents().source);
+        EXPECT_EQ(encoded.decoder, sample.direct ? platform::ImageDecoder::libjpeg
+                                                 : platform::ImageDecoder::pixbufLoader);
+        const std::optional<platform::Bitmap> drawn =
+            platform::rasterForDrawing(image->contents(), thumbnail);
+        const std::optional<platform::Bitmap> loader = platform::decodePixbufLoaderRaster(
+            bytes(sample.jpeg), platform::ImageFormat::jpeg, thumbnail, encoded.transposed);
+        ASSERT_TRUE(drawn && loader);
+        expectSamePixels(*drawn, *loader);
     }
 }
 

@@ -41,17 +41,22 @@ WebpLayout webpLayout(std::span<const std::byte> bytes) noexcept;
 // bytes a block, at full size) whatever size is asked, and each scan goes over all those blocks.
 struct JpegLayout {
     std::int64_t coefficientBufferBytes = 0;  // 0 when decoded scan by scan, or headers unread
-    std::int64_t scans = 0;                   // SOS markers from the first on
+    std::int64_t scans = 0;  // SOS markers from the first on; counted only for that buffer
 };
 JpegLayout jpegLayout(std::span<const std::byte> bytes) noexcept;
 
 // The number of images in a GIF file, up to where it ends or stops making sense.
 std::int64_t gifFrames(std::span<const std::byte> bytes) noexcept;
 
-// The bytes of an image that has been checked to decode.
+// The decoders that decode an image's bytes when it is drawn.
+enum class ImageDecoder { libpng, libjpeg, pixbufLoader };
+
+// The bytes of an image that has been checked to decode, with the decoder that checked them: each
+// drawing goes straight to it.
 struct EncodedImage {
     ByteBuffer bytes;
     ImageFormat format;
+    ImageDecoder decoder;
     bool transposed = false;  // its orientation tag turns it by a quarter
 };
 

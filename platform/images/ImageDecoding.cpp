@@ -13,8 +13,8 @@ std::optional<Image> Image::decode(ByteBuffer bytes) {
         // Checked at the least size, as the loader checks it; drawn at the size drawn.
         if (const std::optional<DirectJpeg> checked = decodeJpegDirectly(bytes.bytes(), {{1, 1}})) {
             const Size points = checked->naturalSize;
-            return Image(std::make_shared<const ImageContents>(
-                             ImageContents{EncodedImage{std::move(bytes), *format}}),
+            return Image(std::make_shared<const ImageContents>(ImageContents{
+                             EncodedImage{std::move(bytes), *format, ImageDecoder::libjpeg}}),
                          points);
         }
     }
@@ -32,11 +32,16 @@ std::optional<Bitmap> rasterForDrawing(const ImageContents& contents,
                                        std::optional<PixelSize> target) {
     if (const auto* raster = std::get_if<Bitmap>(&contents.source)) return *raster;
     const auto& encoded = std::get<EncodedImage>(contents.source);
-    if (encoded.format == ImageFormat::png) return decodePngRaster(encoded.bytes.bytes(), target);
-    if (encoded.format == ImageFormat::jpeg && !encoded.transposed) {
-        if (std::optional<DirectJpeg> direct = decodeJpegDirectly(encoded.bytes.bytes(), target)) {
+    switch (encoded.decoder) {
+        case ImageDecoder::libpng:
+            return decodePngRaster(encoded.bytes.bytes(), target);
+        case ImageDecoder::libjpeg: {
+            std::optional<DirectJpeg> direct = decodeJpegDirectly(encoded.bytes.bytes(), target);
+            if (!direct) return std::nullopt;
             return std::move(direct->raster);
         }
+        case ImageDecoder::pixbufLoader:
+            break;
     }
     return decodePixbufLoaderRaster(encoded.bytes.bytes(), encoded.format, target,
                                     encoded.transposed);

@@ -160,14 +160,14 @@ JpegLayout jpegLayout(std::span<const std::byte> bytes) noexcept {
         }
         if (marker == 0xDA) {
             if (components.empty() || segment.empty()) return layout;
+            const bool everyComponentInTheFirstScan =
+                static_cast<unsigned char>(segment[0]) >= components.size();
+            if (!progressive && everyComponentInTheFirstScan) return layout;
             // Entropy-coded data escapes 0xFF, so no other scan's marker hides in it.
             for (std::size_t at = offset; at != std::string_view::npos;
                  at = file.find("\xff\xda", at + 1)) {
                 ++layout.scans;
             }
-            const bool everyComponentInTheFirstScan =
-                static_cast<unsigned char>(segment[0]) >= components.size();
-            if (!progressive && everyComponentInTheFirstScan) return layout;
             break;
         }
         offset += length;

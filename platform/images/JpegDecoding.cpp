@@ -72,20 +72,14 @@ bool hasExif(const jpeg_decompress_struct& info) noexcept {
     return false;
 }
 
-// The scale the loader takes for a decode of at least `size`; true when it gives `size` itself.
-bool chooseScale(JpegDecompression& jpeg, PixelSize size) {
+// Sets libjpeg to decode at the scale chosen; true when that gives the size it is to give.
+bool setScale(JpegDecompression& jpeg, const JpegScale& scale) {
     if (setjmp(jpeg.errors.jump)) return false;
     jpeg_decompress_struct& info = jpeg.info;
     info.scale_num = 1;
-    for (info.scale_denom = 2; info.scale_denom <= 8; info.scale_denom *= 2) {
-        jpeg_calc_output_dimensions(&info);
-        if (info.output_width < size.width || info.output_height < size.height) {
-            info.scale_denom /= 2;
-            break;
-        }
-    }
+    info.scale_denom = static_cast<unsigned>(scale.denominator);
     jpeg_calc_output_dimensions(&info);
-    return info.output_width == size.width && info.output_height == size.height;
+    return info.output_width == scale.size.width && info.output_height == scale.size.height;
 }
 
 bool decodeRows(JpegDecompression& jpeg, BoxFilter& filter, JSAMPLE* row) {
@@ -117,10 +111,10 @@ double dotsPerInch(const jpeg_decompress_struct& info, unsigned density) noexcep
 
 std::optional<DirectJpeg> decodeJpegDirectly(std::span<const std::byte> bytes,
                                              std::optional<PixelSize> target) {
-    // A progressive file, or one whose first scan leaves components out, is the loader's.
-    if (jpegLayout(bytes).coefficientBufferBytes != 0) return std::nullopt;
     JpegDecompression jpeg;
-    if (!readHeader(jpeg, bytes) || jpeg.info.progressive_mode || hasExif(jpeg.info)) {
+    // A progressive file, or one whose first scan leaves components out, is decoded from a buffer
+    // of every block's coefficients at full size: the loader's, with its budget for that buffer.
+    if (!readHeader(jpeg, bytes) || jpeg_has_multiple_scans(&jpeg.info) || hasExif(jpeg.info)) {
         return std::nullopt;
     }
     const jpeg_decompress_struct& info = jpeg.info;
@@ -129,13 +123,9 @@ std::optional<DirectJpeg> decodeJpegDirectly(std::span<const std::byte> bytes,
     if (!colour && !grey) return std::nullopt;
 
     const PixelSize image{info.image_width, info.image_height};
-    if (image.width <= 0 || image.height <= 0) return std::nullopt;
-    // Within the loader's budget: that of a decode at the natural size.
-    if (pixelCount(jpegDecodeSize(image, drawingSize(image, std::nullopt))) > maxDecodePixels) {
-        return std::nullopt;
-    }
-    const PixelSize decoded = jpegDecodeSize(image, drawingSize(image, target));
-    if (!chooseScale(jpeg, decoded)) return std::nullopt;
+    const std::optional<JpegScale> scale = jpegScale(image, target);
+    if (!scale || !setScale(jpeg, *scale)) return std::nullopt;
+    const PixelSize decoded = scale->size;
 
     CairoSurface raster = newRaster(drawingSize(decoded, target));
     if (!raster) return std::nullopt;

@@ -38,18 +38,25 @@ Size naturalSize(PixelSize pixels, double dotsPerInchX, double dotsPerInchY) noe
     return {points(pixels.width, dotsPerInchX), points(pixels.height, dotsPerInchY)};
 }
 
-PixelSize jpegDecodeSize(PixelSize image, PixelSize target) {
-    const auto scaled = [&](std::int64_t divisor) {
-        return PixelSize{divideRoundingUp(image.width, divisor),
-                         divideRoundingUp(image.height, divisor)};
+std::optional<JpegScale> jpegScale(PixelSize image, std::optional<PixelSize> target) {
+    const auto scaled = [&](int denominator) {
+        return PixelSize{divideRoundingUp(image.width, denominator),
+                         divideRoundingUp(image.height, denominator)};
     };
-    std::int64_t divisor = 1;
-    while (divisor < 8 && scaled(divisor * 2).width >= target.width &&
-           scaled(divisor * 2).height >= target.height) {
-        divisor *= 2;
+    const auto scaleFor = [&](PixelSize raster) {
+        int denominator = 1;
+        while (denominator < 8 && scaled(denominator * 2).width >= raster.width &&
+               scaled(denominator * 2).height >= raster.height) {
+            denominator *= 2;
+        }
+        while (denominator < 8 && longerSide(scaled(denominator)) > maxRasterSide) denominator *= 2;
+        return JpegScale{denominator, scaled(denominator)};
+    };
+    if (image.width <= 0 || image.height <= 0) return std::nullopt;
+    if (pixelCount(scaleFor(drawingSize(image, std::nullopt)).size) > maxDecodePixels) {
+        return std::nullopt;
     }
-    while (divisor < 8 && longerSide(scaled(divisor)) > maxRasterSide) divisor *= 2;
-    return scaled(divisor);
+    return scaleFor(drawingSize(image, target));
 }
 
 }  // namespace platform

@@ -35,9 +35,15 @@ PixelSize drawingSize(PixelSize image, std::optional<PixelSize> target) noexcept
 // Points of a file's pixels at its resolution in dots per inch (72 when a value is not positive).
 Size naturalSize(PixelSize pixels, double dotsPerInchX, double dotsPerInchY) noexcept;
 
-// The size libjpeg decodes a JPEG of `image` pixels at for a raster of `target` pixels: 1/1, 1/2,
-// 1/4 or 1/8 of it, rounded up; the least of these that covers the target, unless its longer side
-// exceeds maxRasterSide, then the largest within it, if any.
-PixelSize jpegDecodeSize(PixelSize image, PixelSize target);
+// How libjpeg decodes a JPEG of `image` pixels for a raster of drawingSize(image, target), as
+// gdk-pixbuf's loader has it decode: at 1/1, 1/2, 1/4 or 1/8 of the size, rounded up; the least of
+// these that covers the raster, unless its longer side exceeds maxRasterSide, then the largest
+// within it, if any. Nothing when a decode at the natural size, the largest any drawing asks for,
+// would hold more than maxDecodePixels, so that an image that can be made can be drawn at any size.
+struct JpegScale {
+    int denominator;
+    PixelSize size;
+};
+std::optional<JpegScale> jpegScale(PixelSize image, std::optional<PixelSize> target);
 
 }  // namespace platform

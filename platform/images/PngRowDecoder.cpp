@@ -255,8 +255,8 @@ std::optional<Image> decodePng(ByteBuffer bytes) {
     if (!file.open() || !chunksIntact(bytes.bytes())) return std::nullopt;
     const PngLayout& layout = file.layout();
     const Size points = naturalSize(layout.size, layout.dotsPerInchX, layout.dotsPerInchY);
-    return Image(std::make_shared<const ImageContents>(
-                     ImageContents{EncodedImage{std::move(bytes), ImageFormat::png}}),
+    return Image(std::make_shared<const ImageContents>(ImageContents{
+                     EncodedImage{std::move(bytes), ImageFormat::png, ImageDecoder::libpng}}),
                  points);
 }
 

@@ -114,9 +114,9 @@ std::optional<PixelSize> decodeSize(const LoadPlan& plan) {
     const PixelSize image = plan.image;
     if (image.width <= 0 || image.height <= 0) return std::nullopt;
     if (plan.format == ImageFormat::jpeg) {
-        const PixelSize largest = jpegDecodeSize(image, drawingSize(image, std::nullopt));
-        if (pixelCount(largest) > maxDecodePixels) return std::nullopt;
-        return jpegDecodeSize(image, drawingSize(image, plan.target));
+        const std::optional<JpegScale> scale = jpegScale(image, plan.target);
+        if (!scale) return std::nullopt;
+        return scale->size;
     }
     if (plan.format == ImageFormat::webp) {
         // libwebp decodes a lossy still image straight at the size asked, but holds a lossless
@@ -260,8 +260,8 @@ std::optional<Image> decodeWithPixbufLoader(ByteBuffer bytes, ImageFormat format
     if (!load.pixbuf()) return std::nullopt;
     const Size points = load.naturalSize();
     if (reducible) {
-        return Image(std::make_shared<const ImageContents>(
-                         ImageContents{EncodedImage{std::move(bytes), format, load.transposed()}}),
+        return Image(std::make_shared<const ImageContents>(ImageContents{EncodedImage{
+                         std::move(bytes), format, ImageDecoder::pixbufLoader, load.transposed()}}),
                      points);
     }
     CairoSurface raster = rasterFromPixbuf(load.pixbuf(), std::nullopt);
