@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "model/BookPreview.h"
@@ -52,6 +54,11 @@ TEST(DocumentInput, DotsAreFoldedAndLinksKept) {
           // A ".." goes back to where the link is, not to where it leads.
           Case{link + "/assets/..", link}}) {
         EXPECT_EQ(documentURL(c.input).path(), c.url) << c.input;
+        // The programs' INPUT operand names the same document.
+        const std::vector<std::string_view> arguments{c.input, "out.png"};
+        const auto parsed = platform::readArguments(
+            arguments, [](std::span<const std::string_view>, std::size_t&) { return false; });
+        EXPECT_EQ(std::get<platform::Operands>(parsed).document.path(), c.url) << c.input;
     }
     EXPECT_EQ(model::BookPreview::read(documentURL(link + "/.")).title(), "Link");
 }

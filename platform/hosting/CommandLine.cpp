@@ -86,8 +86,7 @@ std::variant<Operands, Information> readArguments(std::span<const std::string_vi
     if (operands.size() != 2) throw UsageError("wants an INPUT and an OUTPUT");
     if (operands[0].empty() || operands[1].empty())
         throw UsageError("INPUT and OUTPUT must not be empty");
-    documentURL(operands[0]);
-    return Operands{operands[0], operands[1], limit};
+    return Operands{operands[0], documentURL(operands[0]), operands[1], limit};
 }
 
 FileUrl documentURL(std::string_view input) {

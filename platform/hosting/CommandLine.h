@@ -32,10 +32,11 @@ enum class Information { help, version };
 // limit of their own and ask again for the same folder.
 inline constexpr std::chrono::milliseconds defaultTimeLimit{30'000};
 
-// The operands INPUT and OUTPUT that every program takes, as written, and the --timeout that
-// every program knows.
+// The operands INPUT and OUTPUT that every program takes, as written, the document that INPUT
+// names, and the --timeout that every program knows.
 struct Operands {
     std::string_view input;
+    FileUrl document;  // documentURL(input)
     std::string_view output;
     std::chrono::milliseconds timeLimit = defaultTimeLimit;
 };

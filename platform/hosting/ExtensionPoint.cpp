@@ -31,8 +31,8 @@ constexpr std::string_view exitStatusHelp =
     "Exit status: 0 success; 1 nothing written: the package could not be read, or the output\n"
     "not written; 2 wrong usage.\n";
 
-int answerRestricted(const ExtensionInvocation& invocation, const Operands& operands,
-                     const FileUrl& document, int image, const RequestAnswer& answer) {
+int answerRestricted(const ExtensionInvocation& invocation, const Operands& operands, int image,
+                     const RequestAnswer& answer) {
     // Of what the parent holds, the child keeps the standard descriptors and its image: not
     // OUTPUT, not OUTPUT's directory.
     if (image != imageDescriptor && ::dup2(image, imageDescriptor) < 0) return exitFailure;
@@ -40,7 +40,7 @@ int answerRestricted(const ExtensionInvocation& invocation, const Operands& oper
     // What a library might print must not mix into an image written to standard output.
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
     try {
-        enterSandbox(SandboxAccess::forRequest(document, invocation.resources));
+        enterSandbox(SandboxAccess::forRequest(operands.document, invocation.resources));
     } catch (const std::system_error& error) {
         return failWith(invocation.programName, operands.input, error);
     }
@@ -97,11 +97,11 @@ int showInformation(Information information, const ExtensionInvocation& invocati
 }
 
 int serveRequest(const ExtensionInvocation& invocation, const Operands& operands,
-                 const FileUrl& document, std::string_view usage, const RequestAnswer& answer) {
+                 std::string_view usage, const RequestAnswer& answer) {
     const std::string_view program = invocation.programName;
     std::optional<OutputFile> output;
     try {
-        output.emplace(operands.output, document);
+        output.emplace(operands.output, operands.document);
     } catch (const UsageError& error) {
         return reportUsageError(program, error.what(), usage);
     } catch (const std::system_error& error) {
@@ -110,7 +110,7 @@ int serveRequest(const ExtensionInvocation& invocation, const Operands& operands
 
     // File managers ask about every folder: one that lacks the package's root file is refused
     // here, with the error the extension's read would give, before any process is started for it.
-    if (lacksPackageRootFile(invocation.description, document)) {
+    if (lacksPackageRootFile(invocation.description, operands.document)) {
         return failWith(program, operands.input,
                         std::system_error(make_error_code(CocoaError::fileReadNoSuchFile)));
     }
@@ -127,7 +127,7 @@ int serveRequest(const ExtensionInvocation& invocation, const Operands& operands
         image.emplace(::memfd_create("image", MFD_CLOEXEC));
         if (image->get() < 0) throw std::system_error(errno, std::generic_category());
         end = runInChild(operands.timeLimit, [&] {
-            return answerRestricted(invocation, operands, document, image->get(), answer);
+            return answerRestricted(invocation, operands, image->get(), answer);
         });
     } catch (const std::system_error& error) {
         return failWith(program, operands.input, error);

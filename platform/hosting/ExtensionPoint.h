@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -54,16 +55,16 @@ template <typename Command, typename Serve>
 int withCommand(const ExtensionInvocation& invocation,
                 std::variant<Command, Information> (*parse)(std::span<const std::string_view>),
                 std::string_view usage, std::string_view helpText, const Serve& serve) {
-    std::variant<Command, Information> parsed;
+    std::optional<std::variant<Command, Information>> parsed;
     try {
-        parsed = parse(invocation.arguments);
+        parsed.emplace(parse(invocation.arguments));
     } catch (const UsageError& error) {
         return reportUsageError(invocation.programName, error.what(), usage);
     }
-    if (const auto* information = std::get_if<Information>(&parsed)) {
+    if (const auto* information = std::get_if<Information>(&*parsed)) {
         return showInformation(*information, invocation, usage, helpText);
     }
-    return serve(std::get<Command>(parsed));
+    return serve(std::get<Command>(*parsed));
 }
 
 // What a host does with its request in the restricted child: reads the document and writes what
@@ -77,7 +78,7 @@ using RequestAnswer = std::function<int(int image)>;
 // and `image`, runs `answer`, within the command line's time limit. Only then does the parent put
 // what was made in OUTPUT's place, whole. Returns the exit status.
 int serveRequest(const ExtensionInvocation& invocation, const Operands& operands,
-                 const FileUrl& document, std::string_view usage, const RequestAnswer& answer);
+                 std::string_view usage, const RequestAnswer& answer);
 
 // Runs `write`, which makes the output and writes it; a std::system_error it throws is reported
 // against OUTPUT. Returns `write`'s exit status, or exitFailure.

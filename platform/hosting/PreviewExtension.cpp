@@ -40,9 +40,9 @@ constexpr std::string_view helpText =
 enum class OutputFormat { png, pdf, svg };
 
 struct PreviewCommand {
-    double scale = 1;
-    Appearance appearance = Appearance::light;
-    OutputFormat format = OutputFormat::png;
+    double scale;
+    Appearance appearance;
+    OutputFormat format;
     Operands operands;
 };
 
@@ -82,14 +82,15 @@ OutputFormat formatOf(std::string_view output) {
 
 std::variant<PreviewCommand, Information> parseCommand(
     std::span<const std::string_view> arguments) {
-    PreviewCommand command;
+    double scale = 1;
+    Appearance appearance = Appearance::light;
     std::optional<OutputFormat> format;
-    const auto parsed = readArguments(arguments, [&command, &format](auto all, std::size_t& index) {
+    auto parsed = readArguments(arguments, [&](auto all, std::size_t& index) {
         const std::string_view option = all[index];
         if (option == "--scale") {
-            command.scale = positiveNumber(option, optionValue(all, index));
+            scale = positiveNumber(option, optionValue(all, index));
         } else if (option == "--appearance") {
-            command.appearance = appearanceNamed(option, optionValue(all, index));
+            appearance = appearanceNamed(option, optionValue(all, index));
         } else if (option == "--format") {
             format = formatOption(option, optionValue(all, index));
         } else {
@@ -98,9 +99,9 @@ std::variant<PreviewCommand, Information> parseCommand(
         return true;
     });
     if (const auto* information = std::get_if<Information>(&parsed)) return *information;
-    command.operands = std::get<Operands>(parsed);
-    command.format = format ? *format : formatOf(command.operands.output);
-    return command;
+    auto& operands = std::get<Operands>(parsed);
+    const OutputFormat chosen = format ? *format : formatOf(operands.output);
+    return PreviewCommand{scale, appearance, chosen, std::move(operands)};
 }
 
 // Within the pixel limit at the command's scale; vector documents have no pixels.
@@ -161,11 +162,10 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
             }
 
             const Operands& operands = command.operands;
-            const FileUrl document = documentURL(operands.input);
-            return serveRequest(invocation, operands, document, usage, [&](int image) {
+            return serveRequest(invocation, operands, usage, [&](int image) {
                 startLoadingFonts();
                 if (const std::optional<PlatformError> error =
-                        requestPreview(*previewing, document)) {
+                        requestPreview(*previewing, operands.document)) {
                     return failWith(program, operands.input, *error);
                 }
                 return writeOutput(program, operands, [&] {

@@ -32,30 +32,31 @@ constexpr std::string_view helpText =
 constexpr double defaultSize = 256;
 
 struct ThumbnailCommand {
-    Size maximumSize{defaultSize, defaultSize};
-    double scale = 1;
+    Size maximumSize;
+    double scale;
     Operands operands;
 };
 
 std::variant<ThumbnailCommand, Information> parseCommand(
     std::span<const std::string_view> arguments) {
-    ThumbnailCommand command;
-    const auto parsed = readArguments(arguments, [&command](auto all, std::size_t& index) {
+    Size maximumSize{defaultSize, defaultSize};
+    double scale = 1;
+    auto parsed = readArguments(arguments, [&](auto all, std::size_t& index) {
         const std::string_view option = all[index];
         if (option == "-s") {
             const double size = positiveNumber(option, optionValue(all, index));
-            command.maximumSize = {size, size};
+            maximumSize = {size, size};
         } else if (option == "--size") {
-            command.maximumSize = positiveSize(option, optionValue(all, index));
+            maximumSize = positiveSize(option, optionValue(all, index));
         } else if (option == "--scale") {
-            command.scale = positiveNumber(option, optionValue(all, index));
+            scale = positiveNumber(option, optionValue(all, index));
         } else {
             return false;
         }
         return true;
     });
     if (const auto* information = std::get_if<Information>(&parsed)) return *information;
-    command.operands = std::get<Operands>(parsed);
+    ThumbnailCommand command{maximumSize, scale, std::get<Operands>(std::move(parsed))};
     for (const double side : {command.maximumSize.width, command.maximumSize.height}) {
         const std::optional<int> pixels = pixelExtent(side, command.scale);
         if (!pixels || *pixels > maxRasterSide) {
@@ -107,9 +108,8 @@ int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocat
     return withCommand(
         invocation, parseCommand, usage, helpText, [&](const ThumbnailCommand& command) {
             const Operands& operands = command.operands;
-            const CommandLineRequest request(documentURL(operands.input), command.maximumSize,
-                                             command.scale);
-            return serveRequest(invocation, operands, request.fileURL(), usage, [&](int image) {
+            const CommandLineRequest request(operands.document, command.maximumSize, command.scale);
+            return serveRequest(invocation, operands, usage, [&](int image) {
                 const Answer answer = requestThumbnail(*provider, request);
                 if (answer.error) return failWith(program, operands.input, *answer.error);
                 if (!answer.reply) {
