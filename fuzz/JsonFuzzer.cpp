@@ -1,11 +1,12 @@
 // The JSON layer on any bytes: it either throws its parse error or yields a tree whose texts are
 // valid UTF-8, and the parse that keeps only some top-level members accepts exactly the same
-// documents and keeps the same values.
+// documents and keeps the same values, in place too, where it fails with the same messages.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -85,14 +86,29 @@ bool sameValue(const Value& a, const Value& b) {
     return memberB == membersB.end();
 }
 
-std::optional<Value> parsed(const platform::ByteBuffer& text, bool keeping) {
+enum class Parse { whole, keeping, keepingInPlace };
+
+// The parsed value, or nothing with the error's message in `failure`.
+std::optional<Value> parsed(const platform::ByteBuffer& text, Parse how, std::string& failure) {
     static constexpr std::string_view keys[] = {"metadata", "assets"};
     try {
-        return keeping ? platform::json::parseKeeping(text, keys) : platform::json::parse(text);
+        switch (how) {
+            case Parse::whole:
+                return platform::json::parse(text);
+            case Parse::keeping:
+                return platform::json::parseKeeping(text, keys);
+            case Parse::keepingInPlace: {
+                platform::ByteBuffer copy(text.size());
+                if (!text.empty()) std::memcpy(copy.data(), text.data(), text.size());
+                copy.setSize(text.size());
+                return platform::json::parseKeepingInPlace(std::move(copy), keys);
+            }
+        }
     } catch (const std::system_error& error) {
         check(error.code() == make_error_code(platform::CocoaError::propertyListReadCorrupt));
-        return std::nullopt;
+        failure = error.what();
     }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -103,9 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0) std::memcpy(text.data(), data, size);
     text.setSize(size);
 
-    const std::optional<Value> whole = parsed(text, false);
-    const std::optional<Value> kept = parsed(text, true);
+    std::string wholeFailure, keptFailure, inPlaceFailure;
+    const std::optional<Value> whole = parsed(text, Parse::whole, wholeFailure);
+    const std::optional<Value> kept = parsed(text, Parse::keeping, keptFailure);
+    const std::optional<Value> keptInPlace = parsed(text, Parse::keepingInPlace, inPlaceFailure);
     check(whole.has_value() == kept.has_value());
+    // In place, the same checks fail with the same message and offset.
+    check(kept.has_value() == keptInPlace.has_value() && keptFailure == inPlaceFailure);
     if (!whole) return 0;
     check(whole->isObject() || whole->isArray());
     check(whole->isObject() == kept->isObject() && whole->isArray() == kept->isArray());
@@ -114,7 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string_view key : {"metadata", "assets"}) {
             const std::optional<Value> a = whole->member(key);
             const std::optional<Value> b = kept->member(key);
+            const std::optional<Value> c = keptInPlace->member(key);
             check(a.has_value() == b.has_value() && (!a || sameValue(*a, *b)));
+            check(a.has_value() == c.has_value() && (!a || sameValue(*a, *c)));
         }
     }
     return 0;

@@ -19,6 +19,7 @@ class ReadObserver;
 namespace platform {
 class Bundle;
 class NumberFormatter;
+class Sha256;
 }  // namespace platform
 
 namespace model {
@@ -57,10 +58,13 @@ class BookPreview {
                                                         std::string_view relative);
     // The whole file, when its reported size is above 0 and at most `maximum`; throws otherwise.
     static platform::ByteBuffer boundedData(const platform::FileUrl& url, std::int64_t maximum);
-    // The styles file's bytes; empty when nothing is there; nothing when it cannot be read.
-    static std::optional<platform::ByteBuffer> stylesData(const platform::FileUrl& url);
+    // The digest of the styles file's bytes, read as boundedData reads them within the styles
+    // limit; that of empty input when nothing is there; nothing when it cannot be read.
+    static std::optional<std::string> stylesDigest(const platform::FileUrl& url);
     // SHA-256 as 64 lower-case hexadecimal digits.
     static std::string digest(std::span<const std::byte> bytes);
+    // The same, of the pieces given to `pieces`, which is finished.
+    static std::string digest(platform::Sha256& pieces);
 
     // One line about the book's length, in the user's language.
     std::string pageLabel() const;

@@ -9,6 +9,7 @@
 #include "model/ReadObserver.h"
 #include "platform/base/CocoaError.h"
 #include "platform/base/DisplayText.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/HostPlaceholder.h"
 #include "platform/base/UnicodeText.h"
 #include "platform/json/Json.h"
@@ -131,18 +132,63 @@ bool isObjectOfStrings(const Value& value) {
     return true;
 }
 
-bool hashMatches(const Value& source, std::string_view key, std::span<const std::byte> bytes) {
+bool hashMatches(const Value& source, std::string_view key, std::string_view digest) {
     const std::optional<std::string_view> stored = stringMember(source, key);
-    return stored && platform::canonicallyEqual(*stored, BookPreview::digest(bytes));
+    return stored && platform::canonicallyEqual(*stored, digest);
 }
 
-std::optional<std::int64_t> pages(const FileUrl& root, const platform::ByteBuffer& bookBytes,
+std::optional<FileUrl> previewCacheURL(const FileUrl& root) {
+    return BookPreview::confinedURL(root, ".kestrin-preview.json");
+}
+
+// The book file's digest, which only a page count needs: taken before the bytes were parsed in
+// place, or taken from the bytes, kept as they were read, once it is asked for.
+class BookDigest {
+  public:
+    explicit BookDigest(std::string digest) : digest_(std::move(digest)) {}
+    explicit BookDigest(platform::ByteBuffer bytes) : bytes_(std::move(bytes)) {}
+
+    std::string value() const { return digest_ ? *digest_ : BookPreview::digest(bytes_.bytes()); }
+
+  private:
+    std::optional<std::string> digest_;
+    platform::ByteBuffer bytes_;
+};
+
+// The book file, keeping only what the reader uses, and its digest when a page count is wanted.
+struct Book {
+    Value value;
+    std::optional<BookDigest> digest;
+};
+
+Book readBook(const FileUrl& root, const FileUrl& bookFile, BookPreview::PageCount pageCount) {
+    platform::ByteBuffer bytes = BookPreview::boundedData(bookFile, limits::bookFile);
+    // Chapters and everything else are checked but not kept: only these are ever read.
+    static constexpr std::array<std::string_view, 2> neededKeys{"metadata", "assets"};
+    if (pageCount == BookPreview::PageCount::unwanted)
+        return {platform::json::parseKeepingInPlace(std::move(bytes), neededKeys), std::nullopt};
+
+    // Parsing in place is faster but overwrites the bytes, so the digest is taken first, when the
+    // package has a preview cache to need it. Without one (as far as can be seen now: pages()
+    // reads the cache itself later), the bytes are parsed as they are and hashed only if a cache
+    // turns up after all.
+    const std::optional<FileUrl> cache = previewCacheURL(root);
+    if (cache && platform::fileExists(*cache)) {
+        BookDigest digest(BookPreview::digest(bytes.bytes()));
+        return {platform::json::parseKeepingInPlace(std::move(bytes), neededKeys),
+                std::move(digest)};
+    }
+    Value value = platform::json::parseKeeping(bytes, neededKeys);
+    return {std::move(value), BookDigest(std::move(bytes))};
+}
+
+std::optional<std::int64_t> pages(const FileUrl& root, const BookDigest& bookDigest,
                                   const FileUrl& stylesFile, const Reasons& reasons) {
     const auto noPages = [&](std::string_view reason) {
         reasons.defaulted(RecordField::pages, reason);
         return std::nullopt;
     };
-    const std::optional<FileUrl> url = BookPreview::confinedURL(root, ".kestrin-preview.json");
+    const std::optional<FileUrl> url = previewCacheURL(root);
     if (!url) return noPages("the preview cache file leads out of the package");
     std::optional<Value> cache;
     try {
@@ -158,13 +204,13 @@ std::optional<std::int64_t> pages(const FileUrl& root, const platform::ByteBuffe
     const std::optional<Value> source = cache->member("source");
     if (!source || !isObjectOfStrings(*source))
         return noPages("the preview cache's source is not an object of strings");
-    if (!hashMatches(*source, "bookHash", bookBytes.bytes()))
+    if (!hashMatches(*source, "bookHash", bookDigest.value()))
         return noPages("bookHash does not match the book file");
 
     // Read only now: the styles file matters only while a page count can still result.
-    const std::optional<platform::ByteBuffer> styles = BookPreview::stylesData(stylesFile);
-    if (!styles) return noPages("the styles file cannot be read within its limit");
-    if (!hashMatches(*source, "stylesHash", styles->bytes()))
+    const std::optional<std::string> stylesDigest = BookPreview::stylesDigest(stylesFile);
+    if (!stylesDigest) return noPages("the styles file cannot be read within its limit");
+    if (!hashMatches(*source, "stylesHash", *stylesDigest))
         return noPages("stylesHash does not match the styles file");
 
     const std::optional<Value> pageCount = cache->member("pageCount");
@@ -187,22 +233,16 @@ BookPreview readPackage(const FileUrl& url, BookPreview::PageCount pageCount,
     const FileUrl root = url.resolvingSymlinksInPath().standardized();
     const Manifest manifest = readManifest(root);
 
-    const platform::ByteBuffer bookBytes =
-        BookPreview::boundedData(manifest.bookFile, limits::bookFile);
-    // Chapters and everything else are checked but not kept: only these are ever read.
-    static constexpr std::array<std::string_view, 2> neededKeys{"metadata", "assets"};
-    const Value book = platform::json::parseKeeping(bookBytes, neededKeys);
-    if (!book.isObject()) throwCorruptFile();
-    const std::optional<Value> metadata = book.member("metadata");
+    const Book book = readBook(root, manifest.bookFile, pageCount);
+    if (!book.value.isObject()) throwCorruptFile();
+    const std::optional<Value> metadata = book.value.member("metadata");
     if (!metadata || !metadata->isObject()) throwCorruptFile();
 
     std::string bookTitle = title(*metadata, url, reasons);
     std::optional<platform::Image> bookCover =
-        cover(book, *metadata, manifest.assetsDirectory, reasons);
+        cover(book.value, *metadata, manifest.assetsDirectory, reasons);
     const std::optional<std::int64_t> bookPages =
-        pageCount == BookPreview::PageCount::wanted
-            ? pages(root, bookBytes, manifest.stylesFile, reasons)
-            : std::nullopt;
+        book.digest ? pages(root, *book.digest, manifest.stylesFile, reasons) : std::nullopt;
     std::string bookAuthor = author(*metadata, reasons);
     return BookPreview(std::move(bookTitle), std::move(bookAuthor), std::move(bookCover),
                        bookPages);

@@ -4,10 +4,16 @@
 namespace model {
 
 std::string BookPreview::digest(std::span<const std::byte> bytes) {
+    platform::Sha256 whole;
+    whole.update(bytes);
+    return digest(whole);
+}
+
+std::string BookPreview::digest(platform::Sha256& pieces) {
     static constexpr char hexDigits[] = "0123456789abcdef";
     std::string text;
     text.reserve(64);
-    for (const std::uint8_t byte : platform::sha256(bytes)) {
+    for (const std::uint8_t byte : pieces.finish()) {
         text += hexDigits[byte >> 4];
         text += hexDigits[byte & 0x0f];
     }

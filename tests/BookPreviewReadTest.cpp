@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -688,6 +690,47 @@ TEST_F(BookPreviewReadTest, ObserverHearsWhyThereIsNoPageCount) {
     EXPECT_FALSE(book.pages().has_value());
     EXPECT_EQ(observer.pageReasons,
               std::vector<std::string>{"bookHash does not match the book file"});
+}
+
+// The book's digest is that of its bytes as read, although the parser decodes strings over them.
+TEST_F(BookPreviewReadTest, PageCountOfABookWithEscapes) {
+    EXPECT_EQ(summaryOf(read([](BookPackageBuilder& b) {
+                  b.book = R"({"metadata": {"title": "The \"Book\"", "authorName": "A. Writer",
+                      "coverImageAssetId": "cover"},
+                      "assets": [{"id": "cover", "filename": "cover.png"}],
+                      "chapters": [{"text": "Line\none \u00e9t\u00e9 \ud83c\udf0a \\ end"}]})";
+              })),
+              (Summary{"The \"Book\"", "A. Writer", true, 42}));
+}
+
+// Writes the preview cache when it first hears of a defaulted field (the title, which is read
+// after the book file and before the page count), as if the cache appeared meanwhile.
+class CacheWritingObserver : public model::ReadObserver {
+  public:
+    CacheWritingObserver(std::filesystem::path cacheFile, std::string cache)
+        : cacheFile_(std::move(cacheFile)), cache_(std::move(cache)) {}
+    void fieldDefaulted(model::RecordField, std::string_view) override {
+        if (!std::filesystem::exists(cacheFile_)) std::ofstream(cacheFile_) << cache_;
+    }
+
+  private:
+    std::filesystem::path cacheFile_;
+    std::string cache_;
+};
+
+// Without a preview cache the book file is not hashed up front; a cache that turns up after the
+// book was parsed is still checked against the book's bytes as read.
+TEST_F(BookPreviewReadTest, PreviewCacheThatAppearsAfterTheBookWasRead) {
+    BookPackageBuilder builder;
+    builder.book = R"({"metadata": {"title": "", "authorName": "A. Writer"}, "assets": [],
+        "chapters": [{"text": "Line\none \u00e9t\u00e9"}]})";
+    builder.previewCache.reset();
+    const std::filesystem::path package = builder.write(directory_);
+    CacheWritingObserver observer(
+        package / ".kestrin-preview.json",
+        cacheWith(digestOf(builder.book), digestOf(*builder.styles), "42"));
+    const BookPreview book = BookPreview::read(FileUrl::fromPath(package.string()), observer);
+    EXPECT_EQ(summaryOf(book), (Summary{"Book", "A. Writer", false, 42}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Whole-file reads within a limit, the styles read, and digests.
+// Whole-file reads within a limit, reads in pieces, the styles digest, and digests.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include "model/BookPreview.h"
 #include "model/PackageLimits.h"
 #include "platform/base/FileSystem.h"
+#include "platform/digest/Sha256.h"
 #include "support/ChildProcess.h"
 #include "support/CocoaErrorAssertions.h"
 #include "support/TemporaryDirectory.h"
@@ -90,7 +91,7 @@ TEST_F(BoundedDataTest, MissingItemGivesTheSizeQueryError) {
     // Not "file": a name with a NUL byte names nothing.
     EXPECT_COCOA_ERROR(BookPreview::boundedData(url(std::string("file\0.txt", 9)), 100),
                        CocoaError::fileReadNoSuchFile);
-    EXPECT_TRUE(BookPreview::stylesData(url(std::string("file\0", 5)))->empty());
+    EXPECT_EQ(BookPreview::stylesDigest(url(std::string("file\0", 5))), digestOf(""));
 }
 
 TEST_F(BoundedDataTest, LinkLoopFailsWithoutHanging) {
@@ -126,23 +127,70 @@ TEST_F(BoundedDataTest, ReadRefusesFifoPutInPlaceOfFile) {
     EXPECT_COCOA_ERROR(platform::readFile(fifo("swapped"), 100), CocoaError::fileReadUnknown);
 }
 
-TEST_F(BoundedDataTest, StylesData) {
+TEST_F(BoundedDataTest, ReadInPiecesNeverTakesMoreThanTheTestedSize) {
+    // Pieces in order make up what a whole read gives, across several pieces and a short last one.
+    std::string contents;
+    for (int i = 0; contents.size() < 200'000; ++i) contents += std::to_string(i) + ' ';
+    directory_.write("large", contents);
+    const platform::LocatedFile large(url("large"));
+    std::string pieces;
+    large.readPieces(static_cast<std::int64_t>(contents.size()),
+                     [&](std::span<const std::byte> piece) {
+                         pieces.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+                     });
+    EXPECT_EQ(pieces, contents);
+
+    // The file grows after its size was tested, and shrinks: never more than the tested size, and
+    // what is there.
+    directory_.write("changing", "0123456789");
+    const platform::LocatedFile changing(url("changing"));
+    directory_.write("changing", "0123456789abcdef");
+    std::string grown;
+    changing.readPieces(10, [&](std::span<const std::byte> piece) {
+        grown.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    });
+    EXPECT_EQ(grown, "0123456789");
+    std::filesystem::resize_file(directory_.path() / "changing", 4);
+    std::string shrunk;
+    changing.readPieces(10, [&](std::span<const std::byte> piece) {
+        shrunk.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    });
+    EXPECT_EQ(shrunk, "0123");
+}
+
+TEST_F(BoundedDataTest, StylesDigest) {
     const std::int64_t limit = model::limits::stylesFile;
     ASSERT_EQ(limit, 16'777'216);
 
-    const std::optional<platform::ByteBuffer> missing = BookPreview::stylesData(url("missing.css"));
-    ASSERT_TRUE(missing.has_value());
-    EXPECT_TRUE(missing->empty());
+    // Nothing there hashes as empty input.
+    EXPECT_EQ(BookPreview::stylesDigest(url("missing.css")), digestOf(""));
 
+    // Read in pieces, the digest is that of the whole file, up to the limit itself.
     directory_.write("small.css", "p {}");
-    EXPECT_EQ(text(BookPreview::stylesData(url("small.css")).value()), "p {}");
-    EXPECT_EQ(BookPreview::stylesData(fileOfSize("limit.css", limit)).value().size(),
-              static_cast<std::size_t>(limit));
+    EXPECT_EQ(BookPreview::stylesDigest(url("small.css")), digestOf("p {}"));
+    std::string rules;
+    for (int i = 0; rules.size() < 300'000; ++i) rules += ".s" + std::to_string(i) + " { }\n";
+    directory_.write("rules.css", rules);
+    EXPECT_EQ(BookPreview::stylesDigest(url("rules.css")), digestOf(rules));
+    const FileUrl atLimit = fileOfSize("limit.css", limit);
+    EXPECT_EQ(BookPreview::stylesDigest(atLimit),
+              BookPreview::digest(BookPreview::boundedData(atLimit, limit).bytes()));
 
     std::filesystem::create_directory(directory_.path() / "directory.css");
     for (const FileUrl& unreadable : {fileOfSize("empty.css", 0), fileOfSize("over.css", limit + 1),
                                       url("directory.css"), fifo("fifo.css")}) {
-        EXPECT_FALSE(BookPreview::stylesData(unreadable).has_value()) << unreadable.path();
+        EXPECT_FALSE(BookPreview::stylesDigest(unreadable).has_value()) << unreadable.path();
+    }
+}
+
+TEST(Digest, PiecesGiveTheDigestOfTheWhole) {
+    const std::string whole = "The tide turned at midnight, and the keeper wrote it down.";
+    const auto bytes = std::as_bytes(std::span(whole.data(), whole.size()));
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{20}, whole.size()}) {
+        platform::Sha256 pieces;
+        pieces.update(bytes.first(cut));
+        pieces.update(bytes.subspan(cut));
+        EXPECT_EQ(BookPreview::digest(pieces), digestOf(whole)) << cut;
     }
 }
 

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/BookPreview.h"
@@ -32,6 +34,10 @@ using platform::FileUrl;
 
 std::string text(const platform::ByteBuffer& buffer) {
     return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+}
+
+std::string digestOf(std::string_view bytes) {
+    return BookPreview::digest(std::as_bytes(std::span(bytes.data(), bytes.size())));
 }
 
 // Puts a link to `target` where `entry` is, in one step, as an attacker racing the reader would.
@@ -101,8 +107,8 @@ TEST_P(ConfinedReadTest, LinksInsideThePackageAreRead) {
                 << relative;
         }
         EXPECT_TRUE(platform::fileExists(tree_.confined("absoluteLink")));
-        EXPECT_EQ(text(BookPreview::stylesData(tree_.confined("relativeLink/file.txt")).value()),
-                  "inside");
+        EXPECT_EQ(BookPreview::stylesDigest(tree_.confined("relativeLink/file.txt")),
+                  digestOf("inside"));
     });
 }
 
@@ -117,7 +123,7 @@ TEST_P(ConfinedReadTest, ErrorsAreThoseOfTheSizeQuery) {
         EXPECT_COCOA_ERROR(read("dir"), CocoaError::fileReadTooLarge);
         EXPECT_COCOA_ERROR(read("empty"), CocoaError::fileReadTooLarge);
         EXPECT_FALSE(platform::fileExists(tree_.confined("missing")));
-        EXPECT_TRUE(BookPreview::stylesData(tree_.confined("missing")).value().empty());
+        EXPECT_EQ(BookPreview::stylesDigest(tree_.confined("missing")), digestOf(""));
     });
 }
 
@@ -144,7 +150,7 @@ TEST_P(ConfinedReadTest, LinkSwappedInAfterConfinementFails) {
         swapInLink(tree.path(swap.entry), swap.target);
         onKernel([&] {
             EXPECT_COCOA_ERROR(BookPreview::boundedData(url, 100), CocoaError::fileReadUnknown);
-            EXPECT_TRUE(BookPreview::stylesData(url).value().empty());
+            EXPECT_EQ(BookPreview::stylesDigest(url), digestOf(""));
             EXPECT_FALSE(platform::fileExists(url));
         });
     }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,26 @@ Value parse(std::string_view text) { return platform::json::parse(bufferOf(text)
 
 Value parseKeeping(std::string_view text, std::vector<std::string_view> keys) {
     return platform::json::parseKeeping(bufferOf(text), keys);
+}
+
+// What a parse gave: "parsed", or the error's message, which names the offset.
+template <typename Parse>
+std::string outcomeOf(Parse parseDocument) {
+    try {
+        parseDocument();
+        return "parsed";
+    } catch (const std::system_error& error) {
+        return error.what();
+    }
+}
+
+// Keeping in place, which overwrites the text, must check and fail exactly as keeping does.
+void expectSameOutcomeInPlace(const ByteBuffer& text, std::span<const std::string_view> keys) {
+    ByteBuffer copy(text.size());
+    if (!text.empty()) std::memcpy(copy.data(), text.data(), text.size());
+    copy.setSize(text.size());
+    EXPECT_EQ(outcomeOf([&] { platform::json::parseKeepingInPlace(std::move(copy), keys); }),
+              outcomeOf([&] { platform::json::parseKeeping(text, keys); }));
 }
 
 std::vector<std::string> keysOf(const Value& object) {
@@ -113,6 +134,7 @@ TEST_P(JsonTestSuite, AcceptsAndRefusesAsTheFileNameSays) {
     // Keeping part of a document checks the rest exactly as strictly.
     constexpr std::array<std::string_view, 1> someKey{"a"};
     EXPECT_EQ(parses([&] { platform::json::parseKeeping(text, someKey); }), parsed);
+    expectSameOutcomeInPlace(text, someKey);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, JsonTestSuite, testing::ValuesIn(suiteFiles()),
@@ -134,6 +156,8 @@ class JsonRefusal : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(JsonRefusal, ThrowsTheJsonError) {
     EXPECT_COCOA_ERROR(parse(GetParam().text), CocoaError::propertyListReadCorrupt);
+    constexpr std::array<std::string_view, 1> someKey{"a"};
+    expectSameOutcomeInPlace(bufferOf(GetParam().text), someKey);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -313,6 +337,22 @@ TEST(JsonKeeping, KeepsOnlyTheNamedTopLevelMembers) {
     EXPECT_EQ(book.member("metadata")->member("title")->string(), "T");
     EXPECT_EQ(book.member("metadata")->member("assets")->integer(), 2);
     EXPECT_EQ((*book.member("assets")->elements().begin()).member("id")->string(), "a");
+}
+
+TEST(JsonKeeping, InPlaceKeepsTheSameDecodedText) {
+    const std::string text =
+        R"({"metadata": {"title": "The \"Long\" Archive\n", "author": "\u00c1sa \ud83c\udf0a",
+            "plain": "no escapes", "\u006bey": "\\"}, "chapters": ["x\ty", "\u2019"]})";
+    constexpr std::array<std::string_view, 1> metadata{"metadata"};
+    const Value copied = platform::json::parseKeeping(bufferOf(text), metadata);
+    const Value inPlace = platform::json::parseKeepingInPlace(bufferOf(text), metadata);
+    const Value kept = *inPlace.member("metadata");
+    EXPECT_EQ(keysOf(kept), keysOf(*copied.member("metadata")));
+    for (const auto& [key, value] : copied.member("metadata")->members()) {
+        EXPECT_EQ(kept.member(key)->string(), value.string()) << key;
+    }
+    EXPECT_EQ(kept.member("title")->string(), "The \"Long\" Archive\n");
+    EXPECT_EQ(kept.member("key")->string(), "\\");
 }
 
 TEST(JsonKeeping, ChecksWhatItDrops) {

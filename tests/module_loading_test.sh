@@ -2,7 +2,9 @@
 # A request loads only the modules its work needs: the thumbnail of a book whose cover is a plain
 # JPEG draws no text and decodes the cover with libjpeg, so neither the text module with Pango and
 # HarfBuzz nor the pixbuf module with gdk-pixbuf is loaded; the preview card, which shows the
-# title, loads the text module. Read from the dynamic loader's own log (LD_DEBUG), which the
+# title, loads the text module. A digest is computed only for a page count that is shown and that a
+# preview cache may give: the thumbnail, which shows none, and kestrin-info on a package without a
+# preview cache load no digest module; kestrin-info on one with a cache does. Read from the dynamic loader's own log (LD_DEBUG), which the
 # restricted process writes to standard error as well.
 # Usage: module_loading_test.sh BUILD_DIR SOURCE_DIR
 set -eu
@@ -31,3 +33,16 @@ LD_DEBUG=files "$build/preview/KestrinPreview" "$package" "$work/card.png" 2>"$w
 for library in 'kestrin-text\.so' libpango libharfbuzz; do
     loaded "$work/card.log" | grep -q "$library" || fail "the preview card loads no $library"
 done
+if digest=$(loaded "$work/thumbnail.log" | grep -E 'kestrin-digest\.so|libcrypto'); then
+    fail "the thumbnail, which shows no page count, computes a digest: $digest"
+fi
+
+LD_DEBUG=files "$build/tools/kestrin-info" "$package" >/dev/null 2>"$work/info.log" ||
+    fail "kestrin-info failed"
+loaded "$work/info.log" | grep -q 'kestrin-digest\.so' ||
+    fail "kestrin-info checks the page count of a package with a preview cache without a digest"
+LD_DEBUG=files "$build/tools/kestrin-info" "$source/examples/Draft.kbook" >/dev/null \
+    2>"$work/draft.log" || fail "kestrin-info failed on a package without a preview cache"
+if digest=$(loaded "$work/draft.log" | grep -E 'kestrin-digest\.so|libcrypto'); then
+    fail "kestrin-info computes a digest for a package without a preview cache: $digest"
+fi

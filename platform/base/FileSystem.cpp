@@ -5,8 +5,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/CocoaError.h"
 
@@ -93,6 +95,26 @@ int openItem(const FileUrl& url, int directory, const std::string& relative, int
     return openWithoutLinks(directory, relative, flags);
 }
 
+std::size_t capacityFor(std::int64_t atMost) {
+    return static_cast<std::size_t>(atMost > 0 ? atMost : 0);
+}
+
+// Fills `destination` from the file's current position, stopping early only at its end.
+std::size_t readUpTo(int file, std::span<std::byte> destination) {
+    std::size_t filled = 0;
+    while (filled < destination.size()) {
+        const ssize_t count =
+            ::read(file, destination.data() + filled, destination.size() - filled);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            throwCocoaErrorFromErrno(errno);
+        }
+        if (count == 0) break;
+        filled += static_cast<std::size_t>(count);
+    }
+    return filled;
+}
+
 }  // namespace
 
 LocatedFile::LocatedFile(const FileUrl& url)
@@ -108,12 +130,12 @@ std::optional<std::int64_t> LocatedFile::size() const {
     return static_cast<std::int64_t>(status_.st_size);
 }
 
-ByteBuffer LocatedFile::read(std::int64_t atMost) const {
+FileDescriptor LocatedFile::openForReading() const {
     // Opened anew by the same way, not through /proc/self/fd, whose entries are links themselves.
     // O_NONBLOCK: if a FIFO took the file's place, opening it must not wait for a writer.
-    const FileDescriptor file(directory_.get() == AT_FDCWD
-                                  ? ::open(relative_.c_str(), readFlags | O_CLOEXEC)
-                                  : openWithoutLinks(directory_.get(), relative_, readFlags));
+    FileDescriptor file(directory_.get() == AT_FDCWD
+                            ? ::open(relative_.c_str(), readFlags | O_CLOEXEC)
+                            : openWithoutLinks(directory_.get(), relative_, readFlags));
     if (file.get() < 0) throwCocoaErrorFromErrno(errno);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) throwCocoaErrorFromErrno(errno);
@@ -121,21 +143,28 @@ ByteBuffer LocatedFile::read(std::int64_t atMost) const {
         status.st_ino != status_.st_ino) {
         throwCocoaError(CocoaError::fileReadUnknown);
     }
+    return file;
+}
 
-    const auto capacity = static_cast<std::size_t>(atMost > 0 ? atMost : 0);
-    ByteBuffer buffer(capacity);
-    std::size_t filled = 0;
-    while (filled < capacity) {
-        const ssize_t count = ::read(file.get(), buffer.data() + filled, capacity - filled);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            throwCocoaErrorFromErrno(errno);
-        }
-        if (count == 0) break;
-        filled += static_cast<std::size_t>(count);
-    }
-    buffer.setSize(filled);
+ByteBuffer LocatedFile::read(std::int64_t atMost) const {
+    const FileDescriptor file = openForReading();
+    ByteBuffer buffer(capacityFor(atMost));
+    buffer.setSize(readUpTo(file.get(), {buffer.data(), capacityFor(atMost)}));
     return buffer;
+}
+
+void LocatedFile::readPieces(std::int64_t atMost,
+                             const std::function<void(std::span<const std::byte>)>& consume) const {
+    const FileDescriptor file = openForReading();
+    // Small enough to stay in the processor's cache between the read and its consumer.
+    std::vector<std::byte> piece(std::size_t{64} << 10);
+    for (std::size_t remaining = capacityFor(atMost); remaining > 0;) {
+        const std::size_t wanted = std::min(remaining, piece.size());
+        const std::size_t count = readUpTo(file.get(), {piece.data(), wanted});
+        if (count > 0) consume({piece.data(), count});
+        if (count < wanted) break;  // the end of the file
+        remaining -= count;
+    }
 }
 
 ByteBuffer readFile(const FileUrl& url, std::int64_t atMost) {

@@ -3,8 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 
 #include "platform/base/ByteBuffer.h"
 #include "platform/base/FileDescriptor.h"
@@ -37,7 +40,14 @@ class LocatedFile {
     // another item has taken its place.
     ByteBuffer read(std::int64_t atMost) const;
 
+    // Reads the item as read() does, but hands its bytes to `consume` in order, in pieces read
+    // into one small buffer, so that a large file costs no memory of its size.
+    void readPieces(std::int64_t atMost,
+                    const std::function<void(std::span<const std::byte>)>& consume) const;
+
   private:
+    FileDescriptor openForReading() const;
+
     FileDescriptor directory_;  // the root's descriptor; AT_FDCWD without a root
     std::string relative_;      // the path from `directory_`
     FileDescriptor item_;       // O_PATH

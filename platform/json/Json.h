@@ -123,7 +123,8 @@ class Value::Range {
 extern template class Value::Range<Value::ArrayElement>;
 extern template class Value::Range<Value::MemberElement>;
 
-// Both parse in place: the parser relies on the zero padding that follows a buffer's contents.
+// All read the text where it lies: the parser relies on the zero padding that follows a buffer's
+// contents.
 
 // Parses a whole document.
 Value parse(const ByteBuffer& text);
@@ -132,5 +133,10 @@ Value parse(const ByteBuffer& text);
 // (the first of each, when a key occurs twice); the rest is validated and dropped, so a large
 // document costs no memory for what is not needed. A top-level array keeps no elements.
 Value parseKeeping(const ByteBuffer& text, std::span<const std::string_view> topLevelKeys);
+
+// The same, with the same checks and errors, but decoding strings over the text's own bytes rather
+// than copying each aside first, which is faster for a document of long strings. The buffer is
+// taken, since its bytes are no longer the text afterwards.
+Value parseKeepingInPlace(ByteBuffer text, std::span<const std::string_view> topLevelKeys);
 
 }  // namespace platform::json

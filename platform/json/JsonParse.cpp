@@ -194,36 +194,52 @@ std::string_view readerMessage(rapidjson::ParseErrorCode code) {
     return message;
 }
 
-Value parseDocument(const ByteBuffer& text,
+// Parses the text at `begin`, which the buffer's zero padding ends for the reader and lets it scan
+// ahead in blocks: read as it is (a StringStream), or with strings decoded over their own bytes
+// (an InsituStringStream, with kParseInsituFlag). Both report the same offsets.
+template <unsigned parseFlags, typename Stream, typename Char>
+Value parseDocument(Char* begin, std::size_t size,
                     std::optional<std::span<const std::string_view>> keptKeys) {
-    if (text.size() > maximumSize) throwJsonError("The document is too large", 0);
+    if (size > maximumSize) throwJsonError("The document is too large", 0);
     const auto document = std::make_shared<Document>();
     TreeBuilder builder(*document);
     StrictHandler handler(builder, keptKeys);
-    // The buffer's zero padding ends the text for the reader and lets it scan ahead in blocks.
-    const char* begin = text.empty() ? "" : reinterpret_cast<const char*>(text.data());
-    rapidjson::StringStream stream(begin);
+    Stream stream(begin);
     rapidjson::Reader reader;
     // The recursive reader is the faster one; the handler refuses each container beyond the depth
     // limit before the reader descends into it, so the recursion stays shallow.
-    const rapidjson::ParseResult result =
-        reader.Parse<rapidjson::kParseDefaultFlags>(stream, handler);
+    const rapidjson::ParseResult result = reader.Parse<parseFlags>(stream, handler);
     if (result.IsError()) {
         throwJsonError(result.Code() == rapidjson::kParseErrorTermination
                            ? handler.failure()
                            : readerMessage(result.Code()),
                        result.Offset());
     }
-    if (stream.Tell() != text.size()) throwJsonError("Unexpected NUL byte", stream.Tell());
+    if (stream.Tell() != size) throwJsonError("Unexpected NUL byte", stream.Tell());
     return document->valueOf(document->nodes.data());
+}
+
+Value parseAsItIs(const ByteBuffer& text,
+                  std::optional<std::span<const std::string_view>> keptKeys) {
+    const char* begin = text.empty() ? "" : reinterpret_cast<const char*>(text.data());
+    return parseDocument<rapidjson::kParseDefaultFlags, rapidjson::StringStream>(begin, text.size(),
+                                                                                 keptKeys);
 }
 
 }  // namespace
 
-Value parse(const ByteBuffer& text) { return parseDocument(text, std::nullopt); }
+Value parse(const ByteBuffer& text) { return parseAsItIs(text, std::nullopt); }
 
 Value parseKeeping(const ByteBuffer& text, std::span<const std::string_view> topLevelKeys) {
-    return parseDocument(text, topLevelKeys);
+    return parseAsItIs(text, topLevelKeys);
+}
+
+Value parseKeepingInPlace(ByteBuffer text, std::span<const std::string_view> topLevelKeys) {
+    char nothing[1] = {};
+    char* begin = text.empty() ? nothing : reinterpret_cast<char*>(text.data());
+    // What is kept is copied into the document, so the buffer may go once parsed.
+    return parseDocument<rapidjson::kParseInsituFlag, rapidjson::InsituStringStream>(
+        begin, text.size(), topLevelKeys);
 }
 
 }  // namespace platform::json

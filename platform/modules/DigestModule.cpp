@@ -3,5 +3,8 @@
 #include "platform/modules/ModuleTables.h"
 
 extern "C" const platform::DigestModule kestrinDigestModule = {
-    platform::sha256,
+    [] { return platform::Sha256(); },
+    [](platform::Sha256& digest, std::span<const std::byte> bytes) { digest.update(bytes); },
+    [](platform::Sha256& digest) { return digest.finish(); },
+    [](platform::Sha256State* state) { platform::Sha256StateRelease()(state); },
 };

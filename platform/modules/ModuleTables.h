@@ -12,6 +12,7 @@
 
 #include "platform/base/ByteBuffer.h"
 #include "platform/cairo/Rendering.h"
+#include "platform/digest/Sha256.h"
 #include "platform/drawing/Image.h"
 #include "platform/text/TextDrawing.h"
 #include "platform/unicode/IcuText.h"
@@ -57,7 +58,10 @@ struct DigestModule {
     static constexpr std::string_view fileName = "kestrin-digest.so";
     static constexpr const char* symbol = "kestrinDigestModule";
 
-    std::array<std::uint8_t, 32> (*sha256)(std::span<const std::byte> bytes);
+    Sha256 (*begin)();
+    void (*update)(Sha256& digest, std::span<const std::byte> bytes);
+    std::array<std::uint8_t, 32> (*finish)(Sha256& digest);
+    void (*release)(Sha256State* state);
 };
 
 }  // namespace platform
