@@ -27,6 +27,7 @@
 
 #include "model/BookPreview.h"
 #include "model/PackageLimits.h"
+#include "support/GeneratedImages.h"
 #include "support/PngPasses.h"
 
 namespace {
@@ -125,67 +126,12 @@ Bytes pngFullOfText() {
     return out.insert(imageStart, text);
 }
 
-void jpegSegment(Bytes& out, int marker, std::string_view data) {
-    out += {'\xFF', static_cast<char>(marker)};
-    bigEndian(out, data.size() + 2, 2);
-    out += data;
-}
-
-// One AC scan of a progressive JPEG that is nothing but end-of-band runs: the code "0" (EOB14,
-// the only one in its table) and 14 bits of run, 32767 blocks at a time. libjpeg still visits
-// every block in every such scan.
-Bytes endOfBandScan(std::uint64_t blocks) {
-    Bytes data;
-    std::uint32_t bits = 0;
-    int count = 0;
-    const auto put = [&](std::uint32_t value, int length) {
-        for (int index = length - 1; index >= 0; --index) {
-            bits = bits << 1 | (value >> index & 1);
-            if (++count < 8) continue;
-            data += static_cast<char>(bits);
-            if (bits == 0xFF) data += '\0';  // stuffed
-            bits = 0;
-            count = 0;
-        }
-    };
-    for (std::uint64_t done = 0; done < blocks; done += 32767) {
-        put(0, 1);
-        put(0x3FFF, 14);
-    }
-    if (count > 0) put((1u << (8 - count)) - 1, 8 - count);  // padded with ones
-    Bytes scan;
-    jpegSegment(scan, 0xDA, Bytes("\x01\x01\x00\x01\x3F\x00", 6));
-    return scan + data;
-}
-
-// Grey, every block of one level. Both Huffman tables hold one code, "0": a block costs two bits
-// (DC difference 0, end of block), and the DC scan of a progressive image one bit. `fill` adds as
-// many end-of-band scans to a progressive image as fit in the cover limit.
-Bytes jpeg(std::uint16_t width, std::uint16_t height, bool progressive, bool fill = false) {
-    Bytes out = "\xFF\xD8";
-    jpegSegment(out, 0xDB, Bytes(1, '\0') + Bytes(64, '\1'));
-    Bytes frame = "\x08";
-    bigEndian(frame, height, 2);
-    bigEndian(frame, width, 2);
-    frame += Bytes("\x01\x01\x11\x00", 4);
-    jpegSegment(out, progressive ? 0xC2 : 0xC0, frame);
-    const Bytes oneCode = Bytes("\x01", 1) + Bytes(15, '\0');
-    jpegSegment(out, 0xC4, Bytes(1, '\x00') + oneCode + Bytes(1, '\x00'));
-    jpegSegment(out, 0xC4, Bytes(1, '\x10') + oneCode + Bytes(1, progressive ? '\xE0' : '\x00'));
-    jpegSegment(
-        out, 0xDA,
-        progressive ? Bytes("\x01\x01\x00\x00\x00\x00", 6) : Bytes("\x01\x01\x00\x00\x3F\x00", 6));
-    const std::uint64_t blocks = std::uint64_t{(width + 7u) / 8u} * ((height + 7u) / 8u);
-    const std::uint64_t bits = blocks * (progressive ? 1 : 2);
-    out += Bytes(bits / 8, '\0');
-    if (bits % 8 != 0) out += static_cast<char>(0xFF >> (bits % 8));  // padded with ones
-    const Bytes scan = endOfBandScan(blocks);
-    while (fill &&
-           out.size() + scan.size() + 2 <= static_cast<std::size_t>(model::limits::coverImage)) {
-        out += scan;
-    }
-    out += "\xFF\xD9";
-    return out;
+// A progressive JPEG with as many end-of-band scans as fit in the cover limit.
+Bytes progressiveJpegOfEveryScanThatFits(std::uint16_t width, std::uint16_t height) {
+    const std::size_t bare = testing_support::progressiveGreyJpeg(width, height, 0).size();
+    const std::size_t scan = testing_support::progressiveGreyJpeg(width, height, 1).size() - bare;
+    const auto limit = static_cast<std::size_t>(model::limits::coverImage);
+    return testing_support::progressiveGreyJpeg(width, height, (limit - bare) / scan);
 }
 
 // LZW of `count` pixels of colour 0 with a minimum code size of 2. On one colour LZW's table
@@ -554,10 +500,11 @@ void writeWorstCases(const fs::path& into) {
     cover("png-interlaced-rgb8-20000x20000", png(20000, 20000, 8, 2, true));
     cover("png-grey1-400000x400000", png(400000, 400000, 1, 0, false));
     cover("png-1x1-after-25-mib-of-compressed-text", pngFullOfText());
-    cover("jpeg-32768x32768", jpeg(32768, 32768, false));
-    cover("jpeg-progressive-32768x32768", jpeg(32768, 32768, true));
-    cover("jpeg-65535x65535", jpeg(65535, 65535, false));
-    cover("jpeg-progressive-8000x8000-every-scan-that-fits", jpeg(8000, 8000, true, true));
+    cover("jpeg-32768x32768", testing_support::greyJpeg(32768, 32768));
+    cover("jpeg-progressive-32768x32768", testing_support::progressiveGreyJpeg(32768, 32768, 0));
+    cover("jpeg-65535x65535", testing_support::greyJpeg(65535, 65535));
+    cover("jpeg-progressive-8000x8000-every-scan-that-fits",
+          progressiveJpegOfEveryScanThatFits(8000, 8000));
     cover("gif-4096x4096-2000-frames", gif(4096, 4096, 2000));
     cover("gif-65535x65535", gif(65535, 65535, 1));
     cover("gif-1x1-1100000-frames", gif(1, 1, 1100000));

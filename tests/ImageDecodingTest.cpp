@@ -373,6 +373,33 @@ TEST(ImageDecodingTest, HugeJpegsDecodeAtAReducedSizeOrYieldNothing) {
     }
 }
 
+TEST(ImageDecodingTest, JpegsDecodedFromEveryBlocksCoefficientsHaveAtMost64Scans) {
+    // Each scan of a progressive file goes over every block: at most 64. A file decoded scan by
+    // scan has no such limit, whatever bytes follow its end (here "\xff\xda", as if scans).
+    std::string sosMarkers;
+    for (int index = 0; index < 100; ++index) sosMarkers += "\xff\xda";
+    struct Case {
+        std::string name;
+        std::string jpeg;
+        bool decodes;
+    };
+    const std::vector<Case> cases{
+        {"progressive, 64 scans", testing_support::progressiveGreyJpeg(64, 64, 63), true},
+        {"progressive, 65 scans", testing_support::progressiveGreyJpeg(64, 64, 64), false},
+        {"one scan, then markers", testing_support::greyJpeg(64, 64) + sosMarkers, true},
+        {"one scan with Exif data, then markers",
+         testing_support::withOrientation(testing_support::greyJpeg(64, 64), 1) + sosMarkers, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Image> image = decode(c.jpeg);
+        ASSERT_EQ(image.has_value(), c.decodes);
+        if (!image) continue;
+        EXPECT_EQ(rasterSize(*image), (Raster{64, 64}));
+        EXPECT_EQ(bitmap(*image).pixel(32, 32), (Pixel{128, 128, 128, 255}));
+    }
+}
+
 TEST(ImageDecodingTest, OrientationTagsTurnTheImageUpright) {
     // Where the black quarter of the 64 x 32 images ends up, and the upright size.
     enum Corner { topLeft, topRight, bottomLeft, bottomRight };

@@ -123,6 +123,81 @@ class RunDeflater {
     std::uint32_t checksumB_ = 0;
 };
 
+void appendJpegSegment(std::string& jpeg, std::uint8_t marker, std::string_view payload) {
+    jpeg.push_back('\xff');
+    jpeg.push_back(static_cast<char>(marker));
+    appendBigEndian(jpeg, static_cast<std::uint32_t>(payload.size() + 2), 2);
+    jpeg.append(payload);
+}
+
+// Entropy-coded data of `bits` zero bits, padded with ones to a whole byte.
+std::string zeroBits(std::uint64_t bits) {
+    std::string data(bits / 8, '\0');
+    if (bits % 8 != 0) data.push_back(static_cast<char>(0xff >> (bits % 8)));
+    return data;
+}
+
+// One AC scan of a progressive JPEG that is nothing but end-of-band runs: the code "0" (EOB14,
+// the only one in its table) and 14 bits of run, 32767 blocks at a time. libjpeg still visits
+// every block in every such scan.
+std::string endOfBandScan(std::uint64_t blocks) {
+    std::string data;
+    std::uint32_t bits = 0;
+    int count = 0;
+    const auto put = [&](std::uint32_t value, int length) {
+        for (int index = length - 1; index >= 0; --index) {
+            bits = bits << 1 | (value >> index & 1);
+            if (++count < 8) continue;
+            data.push_back(static_cast<char>(bits));
+            if (bits == 0xff) data.push_back('\0');  // stuffed
+            bits = 0;
+            count = 0;
+        }
+    };
+    for (std::uint64_t done = 0; done < blocks; done += 32767) {
+        put(0, 1);
+        put(0x3fff, 14);
+    }
+    if (count > 0) put((1u << (8 - count)) - 1, 8 - count);  // padded with ones
+    std::string scan;
+    appendJpegSegment(scan, 0xda, std::string("\x01\x01\x00\x01\x3f\x00", 6));
+    return scan + data;
+}
+
+// Mid grey, every block alike. One symbol per Huffman table, each with the 1-bit code 0: a DC
+// difference of 0 and the AC end of block (EOB14 in a progressive file). A block costs two bits,
+// in a progressive file's DC scan one.
+std::string greyJpegScans(std::uint16_t width, std::uint16_t height, std::uint16_t dotsPerInch,
+                          bool progressive, std::size_t endOfBandScans) {
+    std::string jpeg("\xff\xd8", 2);
+    std::string jfif("JFIF\0\x01\x02", 7);
+    jfif.push_back(dotsPerInch != 0 ? 1 : 0);
+    appendBigEndian(jfif, dotsPerInch != 0 ? dotsPerInch : 1, 2);
+    appendBigEndian(jfif, dotsPerInch != 0 ? dotsPerInch : 1, 2);
+    jfif += std::string("\0\0", 2);
+    appendJpegSegment(jpeg, 0xe0, jfif);
+    appendJpegSegment(jpeg, 0xdb, std::string(1, '\0') + std::string(64, '\1'));  // table 0
+    std::string frame("\x08", 1);
+    appendBigEndian(frame, height, 2);
+    appendBigEndian(frame, width, 2);
+    frame += std::string("\x01\x01\x11\x00", 4);  // one component, 1 x 1 sampling, table 0
+    appendJpegSegment(jpeg, progressive ? 0xc2 : 0xc0, frame);
+    const std::string oneCode = std::string("\x01", 1) + std::string(15, '\0');
+    appendJpegSegment(jpeg, 0xc4, std::string(1, '\x00') + oneCode + '\0');  // DC table 0
+    appendJpegSegment(jpeg, 0xc4,
+                      std::string(1, '\x10') + oneCode + (progressive ? '\xe0' : '\0'));  // AC 0
+    // The whole spectrum in one scan, or the DC coefficients alone.
+    appendJpegSegment(
+        jpeg, 0xda,
+        std::string(progressive ? "\x01\x01\x00\x00\x00\x00" : "\x01\x01\x00\x00\x3f\x00", 6));
+    const std::uint64_t blocks = std::uint64_t{(width + 7u) / 8u} * ((height + 7u) / 8u);
+    jpeg += zeroBits(blocks * (progressive ? 1 : 2));
+    const std::string scan = progressive ? endOfBandScan(blocks) : std::string();
+    for (std::size_t index = 0; index < endOfBandScans; ++index) jpeg += scan;
+    jpeg += std::string("\xff\xd9", 2);
+    return jpeg;
+}
+
 }  // namespace
 
 std::string quadrantPng(const QuadrantPng& image) {
@@ -169,35 +244,12 @@ std::string quadrantPng(const QuadrantPng& image) {
 }
 
 std::string greyJpeg(std::uint16_t width, std::uint16_t height, std::uint16_t dotsPerInch) {
-    std::string jpeg("\xff\xd8", 2);
-    const auto segment = [&](std::uint8_t marker, std::string_view payload) {
-        jpeg.push_back('\xff');
-        jpeg.push_back(static_cast<char>(marker));
-        appendBigEndian(jpeg, static_cast<std::uint32_t>(payload.size() + 2), 2);
-        jpeg.append(payload);
-    };
-    std::string jfif("JFIF\0\x01\x02", 7);
-    jfif.push_back(dotsPerInch != 0 ? 1 : 0);
-    appendBigEndian(jfif, dotsPerInch != 0 ? dotsPerInch : 1, 2);
-    appendBigEndian(jfif, dotsPerInch != 0 ? dotsPerInch : 1, 2);
-    jfif += std::string("\0\0", 2);
-    segment(0xe0, jfif);
-    segment(0xdb, std::string(1, '\0') + std::string(64, '\1'));  // quantisation table 0
-    std::string frame("\x08", 1);
-    appendBigEndian(frame, height, 2);
-    appendBigEndian(frame, width, 2);
-    frame += std::string("\x01\x01\x11\x00", 4);  // one component, 1 x 1 sampling, table 0
-    segment(0xc0, frame);
-    // One symbol per Huffman table, each with the 1-bit code 0: a DC difference of 0 and the AC
-    // end of block. Every 8 x 8 block is then two 0 bits: all the blocks together are zero bytes.
-    const std::string oneSymbol = std::string("\x01", 1) + std::string(15, '\0') + '\0';
-    segment(0xc4, std::string(1, '\x00') + oneSymbol);  // DC table 0
-    segment(0xc4, std::string(1, '\x10') + oneSymbol);  // AC table 0
-    segment(0xda, std::string("\x01\x01\x00\x00\x3f\x00", 6));
-    const std::uint64_t blocks = std::uint64_t{(width + 7u) / 8u} * ((height + 7u) / 8u);
-    jpeg.append((blocks * 2 + 7) / 8, '\0');
-    jpeg += std::string("\xff\xd9", 2);
-    return jpeg;
+    return greyJpegScans(width, height, dotsPerInch, false, 0);
+}
+
+std::string progressiveGreyJpeg(std::uint16_t width, std::uint16_t height,
+                                std::size_t endOfBandScans) {
+    return greyJpegScans(width, height, 0, true, endOfBandScans);
 }
 
 std::string withOrientation(std::string_view jpeg, std::uint16_t orientation) {

@@ -2,6 +2,7 @@
 // PNG of four quadrants and a uniformly grey JPEG, both of any pixel size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ std::string quadrantPng(const QuadrantPng& image);
 
 // Mid-grey baseline JPEG with a JFIF resolution in dots per inch (none when 0).
 std::string greyJpeg(std::uint16_t width, std::uint16_t height, std::uint16_t dotsPerInch = 0);
+// The same as a progressive JPEG: its DC scan, then as many AC scans, each of nothing but
+// end-of-band runs over every block.
+std::string progressiveGreyJpeg(std::uint16_t width, std::uint16_t height,
+                                std::size_t endOfBandScans);
 
 // The JPEG with an Exif orientation tag (1 to 8) put in front of its other segments.
 std::string withOrientation(std::string_view jpeg, std::uint16_t orientation);
