@@ -29,6 +29,8 @@ TEST(NumberFormatter, GroupsDigitsAsTheLocaleWritesThem) {
         {"C.UTF-8", 1234567, "1234567"},
         {"", 1234567, "1234567"},
         {"not a locale", 1234567, "1234567"},
+        {"C", -1234, "-1234"},
+        {"C", std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
         {"en_US", 7, "7"},
         {"en_US", -1234, "-1,234"},
         {"en_US", std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808"},

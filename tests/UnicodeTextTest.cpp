@@ -1,9 +1,13 @@
-// Canonical equivalence of texts, and what one text compared with many costs.
+// Canonical equivalence of texts, what one text compared with many costs, and which code points
+// take no room in a line.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ios>
 #include <string>
 
 #include "platform/base/UnicodeText.h"
+#include "platform/unicode/IcuText.h"
 
 namespace {
 
@@ -56,6 +60,17 @@ TEST(UnicodeTextTest, NormalisesEachTextAtMostOnceAndComposedTextsNever) {
     EXPECT_EQ(decomposed.normalizations(), 101U);
     EXPECT_TRUE(decomposed.equals(longId + "\u00e9"));
     EXPECT_EQ(decomposed.normalizations(), 101U);
+}
+
+TEST(UnicodeTextTest, LatinLettersNeedNoCharacterPropertiesToTakeRoom) {
+    // takesNoRoom() answers below U+0300 without ICU: it must answer as ICU does.
+    for (char32_t codePoint = 0; codePoint < 0x300; ++codePoint) {
+        EXPECT_EQ(platform::takesNoRoom(codePoint), platform::icuTakesNoRoom(codePoint))
+            << "U+" << std::hex << static_cast<std::uint32_t>(codePoint);
+    }
+    EXPECT_TRUE(platform::takesNoRoom(0x0301));   // a combining mark
+    EXPECT_TRUE(platform::takesNoRoom(0x200B));   // zero width space
+    EXPECT_FALSE(platform::takesNoRoom(0x3164));  // a Hangul filler, shown as a blank
 }
 
 }  // namespace

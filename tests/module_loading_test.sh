@@ -2,10 +2,11 @@
 # A request loads only the modules its work needs: the thumbnail of a book whose cover is a plain
 # JPEG draws no text and decodes the cover with libjpeg, so neither the text module with Pango and
 # HarfBuzz nor the pixbuf module with gdk-pixbuf is loaded; the preview card, which shows the
-# title, loads the text module. A digest is computed only for a page count that is shown and that a
-# preview cache may give: the thumbnail, which shows none, and kestrin-info on a package without a
-# preview cache load no digest module; kestrin-info on one with a cache does. Read from the dynamic loader's own log (LD_DEBUG), which the
-# restricted process writes to standard error as well.
+# title, loads the text module, but not ICU for texts in Latin letters and plain digits. A digest is
+# computed only for a page count that is shown and that a preview cache may give: the thumbnail,
+# which shows none, and kestrin-info on a package without a preview cache load no digest module;
+# kestrin-info on one with a cache does. Read from the dynamic loader's own log (LD_DEBUG), which
+# the restricted process writes to standard error as well.
 # Usage: module_loading_test.sh BUILD_DIR SOURCE_DIR
 set -eu
 build=$1 source=$2
@@ -28,11 +29,15 @@ if pixbuf=$(loaded "$work/thumbnail.log" | grep -E 'kestrin-pixbuf\.so|libgdk_pi
     fail "the thumbnail of a JPEG cover loads gdk-pixbuf: $pixbuf"
 fi
 
-LD_DEBUG=files "$build/preview/KestrinPreview" "$package" "$work/card.png" 2>"$work/card.log" ||
-    fail "KestrinPreview failed"
+LC_ALL=C LD_DEBUG=files "$build/preview/KestrinPreview" "$package" "$work/card.png" \
+    2>"$work/card.log" || fail "KestrinPreview failed"
 for library in 'kestrin-text\.so' libpango libharfbuzz; do
     loaded "$work/card.log" | grep -q "$library" || fail "the preview card loads no $library"
 done
+# Its texts are in Latin letters and its page count in plain digits: ICU is not needed.
+if icu=$(loaded "$work/card.log" | grep -E 'kestrin-unicode\.so|libicu'); then
+    fail "the preview card loads $icu"
+fi
 if digest=$(loaded "$work/thumbnail.log" | grep -E 'kestrin-digest\.so|libcrypto'); then
     fail "the thumbnail, which shows no page count, computes a digest: $digest"
 fi

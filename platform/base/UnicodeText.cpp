@@ -35,4 +35,13 @@ bool CanonicalText::equals(std::string_view other) {
 
 bool canonicallyEqual(std::string_view a, std::string_view b) { return CanonicalText(a).equals(b); }
 
+bool takesNoRoom(char32_t codePoint) {
+    // Below U+0300, where the combining marks begin, only the soft hyphen is ignorable: text in
+    // the Latin letters is laid out without ICU.
+    constexpr char32_t firstCombiningMark = 0x300;
+    constexpr char32_t softHyphen = 0xAD;
+    if (codePoint < firstCombiningMark) return codePoint == softHyphen;
+    return icuTakesNoRoom(codePoint);
+}
+
 }  // namespace platform

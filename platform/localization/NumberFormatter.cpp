@@ -6,13 +6,11 @@
 namespace platform {
 namespace {
 
-// ICU has no C locale of its own: an unknown name falls back to the process default, so the plain
-// digits of POSIX are asked for by name.
-constexpr std::string_view posixIcuLocale = "en_US_POSIX";
-
-std::string icuLocaleFor(std::string_view posixLocale) {
+// The ICU locale that writes numbers as `posixLocale` does; nothing for the plain digits of C and
+// POSIX, which need no ICU (a request that writes only those does not load it).
+std::optional<std::string> icuLocaleFor(std::string_view posixLocale) {
     const std::optional<LocaleName> locale = parseLocaleName(posixLocale);
-    if (!locale || locale->isPosix()) return std::string(posixIcuLocale);
+    if (!locale || locale->isPosix()) return std::nullopt;
     return locale->territory.empty() ? locale->language
                                      : locale->language + "_" + locale->territory;
 }
@@ -27,7 +25,10 @@ NumberFormatter::NumberFormatter(std::string_view posixLocale)
     : icuLocale_(icuLocaleFor(posixLocale)) {}
 
 std::string NumberFormatter::decimal(std::int64_t number) const {
-    return formatDecimal(icuLocale_, number);
+    // Plain digits are what ICU's en_US_POSIX writes too: ASCII digits, a hyphen-minus, no
+    // grouping.
+    if (!icuLocale_) return std::to_string(number);
+    return formatDecimal(*icuLocale_, number);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,7 @@ class NumberFormatter {
     std::string decimal(std::int64_t number) const;
 
   private:
-    std::string icuLocale_;
+    std::optional<std::string> icuLocale_;  // none for plain digits
 };
 
 }  // namespace platform

@@ -49,7 +49,7 @@ struct UnicodeModule {
 
     bool (*nfcAvailable)();
     ComposedText (*composedNfc)(std::string_view text);
-    bool (*takesNoRoom)(char32_t codePoint);
+    bool (*icuTakesNoRoom)(char32_t codePoint);
     std::string (*formatDecimal)(const std::string& icuLocale, std::int64_t number);
 };
 

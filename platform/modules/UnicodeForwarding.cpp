@@ -13,7 +13,9 @@ ComposedText composedNfc(std::string_view text) {
     return moduleTable<UnicodeModule>().composedNfc(text);
 }
 
-bool takesNoRoom(char32_t codePoint) { return moduleTable<UnicodeModule>().takesNoRoom(codePoint); }
+bool icuTakesNoRoom(char32_t codePoint) {
+    return moduleTable<UnicodeModule>().icuTakesNoRoom(codePoint);
+}
 
 std::string formatDecimal(const std::string& icuLocale, std::int64_t number) {
     return moduleTable<UnicodeModule>().formatDecimal(icuLocale, number);

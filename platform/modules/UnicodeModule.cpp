@@ -6,6 +6,6 @@
 extern "C" const platform::UnicodeModule kestrinUnicodeModule = {
     platform::nfcAvailable,
     platform::composedNfc,
-    platform::takesNoRoom,
+    platform::icuTakesNoRoom,
     platform::formatDecimal,
 };

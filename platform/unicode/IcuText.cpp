@@ -42,7 +42,7 @@ ComposedText composedNfc(std::string_view text) {
     return {toU16(U_SUCCESS(status) ? normalized : source), true};
 }
 
-bool takesNoRoom(char32_t codePoint) {
+bool icuTakesNoRoom(char32_t codePoint) {
     const auto character = static_cast<UChar32>(codePoint);
     const auto type = static_cast<UCharCategory>(u_charType(character));
     if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK) return true;

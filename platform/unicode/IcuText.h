@@ -1,5 +1,6 @@
-// What ICU does for the platform layer, besides takesNoRoom() of base/UnicodeText.h. The programs
-// load it as a module, only when non-ASCII text is compared or laid out, or a number written out.
+// What ICU does for the platform layer. The programs load it as a module, only when non-ASCII text
+// is compared, text beyond the Latin letters laid out, or a number written out in a locale other
+// than C.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,9 @@ bool nfcAvailable();
 // The UTF-8 text in Normalization Form C, as UTF-16; ill-formed UTF-8 becomes U+FFFD. Without
 // ICU's data, the text as it is.
 ComposedText composedNfc(std::string_view text);
+
+// takesNoRoom() of base/UnicodeText.h, asked of ICU's character properties.
+bool icuTakesNoRoom(char32_t codePoint);
 
 // The integer as the ICU locale writes it (digits, minus sign, grouping); plain digits when ICU
 // cannot format it.
