@@ -51,14 +51,18 @@ class JpegDecompression {
     bool created = false;
 };
 
-bool readHeader(JpegDecompression& jpeg, std::span<const std::byte> bytes) {
+// Reads the headers up to the first scan; false unless the file is decoded scan by scan. A
+// progressive file, or one whose first scan leaves components out, is decoded from a buffer of
+// every block's coefficients at full size: the loader's, with its budget for that buffer.
+bool readScanByScanHeader(JpegDecompression& jpeg, std::span<const std::byte> bytes) {
     if (setjmp(jpeg.errors.jump)) return false;
     jpeg_create_decompress(&jpeg.info);
     jpeg.created = true;
     jpeg_mem_src(&jpeg.info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     // Enough of each APP1 segment to tell Exif data.
     jpeg_save_markers(&jpeg.info, JPEG_APP0 + 1, 4);
-    return jpeg_read_header(&jpeg.info, TRUE) == JPEG_HEADER_OK;
+    return jpeg_read_header(&jpeg.info, TRUE) == JPEG_HEADER_OK &&
+           !jpeg_has_multiple_scans(&jpeg.info);
 }
 
 bool hasExif(const jpeg_decompress_struct& info) noexcept {
@@ -112,11 +116,7 @@ double dotsPerInch(const jpeg_decompress_struct& info, unsigned density) noexcep
 std::optional<DirectJpeg> decodeJpegDirectly(std::span<const std::byte> bytes,
                                              std::optional<PixelSize> target) {
     JpegDecompression jpeg;
-    // A progressive file, or one whose first scan leaves components out, is decoded from a buffer
-    // of every block's coefficients at full size: the loader's, with its budget for that buffer.
-    if (!readHeader(jpeg, bytes) || jpeg_has_multiple_scans(&jpeg.info) || hasExif(jpeg.info)) {
-        return std::nullopt;
-    }
+    if (!readScanByScanHeader(jpeg, bytes) || hasExif(jpeg.info)) return std::nullopt;
     const jpeg_decompress_struct& info = jpeg.info;
     const bool colour = info.out_color_space == JCS_RGB && info.num_components == 3;
     const bool grey = info.out_color_space == JCS_GRAYSCALE && info.num_components == 1;
