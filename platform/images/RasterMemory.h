@@ -1,4 +1,4 @@
-// Pixel memory for Cairo image surfaces: a raster of a megabyte or more lives in a huge-page
+// Pixel memory for Cairo image surfaces: a raster of half a megabyte or more lives in a huge-page
 // mapping of its own (PageMapping).
 #pragma once
 
