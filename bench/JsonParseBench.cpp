@@ -1,7 +1,7 @@
-// json-parse-bench BOOK [RUNS]: times parseKeeping of a book file as the reader calls it, next to
-// SHA-256 of the same bytes, and reports the peak memory the parse adds beyond the file's buffer.
-// json-parse-bench --number-heavy OUT: writes a 64 MiB book whose bulk is numbers, the parser's
-// slowest kind of content.
+// json-parse-bench BOOK [RUNS]: times parseKeeping of a book file, and parseKeepingInPlace as the
+// reader calls it, next to SHA-256 of the same bytes, and reports the peak memory the parse adds
+// beyond the file's buffer. json-parse-bench --number-heavy OUT: writes a 64 MiB book whose bulk is
+// numbers, the parser's slowest kind of content.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -30,10 +30,12 @@ double peakRssMiB() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-template <typename Work>
-double medianMs(int runs, Work work) {
+// The median time of `work`, each run after an untimed `prepare`.
+template <typename Work, typename Prepare>
+double medianMs(int runs, Work work, Prepare prepare) {
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
+        prepare();
         const auto start = std::chrono::steady_clock::now();
         work();
         times.push_back(
@@ -42,6 +44,11 @@ double medianMs(int runs, Work work) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+template <typename Work>
+double medianMs(int runs, Work work) {
+    return medianMs(runs, work, [] {});
 }
 
 std::string numberHeavyBook() {
@@ -87,12 +94,21 @@ int main(int argc, char** argv) {
     const double parseMs = medianMs(runs, [&] { platform::json::parseKeeping(book, neededKeys); });
     const double extraRss = peakRssMiB() - bufferRss;
     const double hashMs = medianMs(runs, [&] { platform::sha256(book.bytes()); });
+    // In place overwrites the text, so each run parses a fresh copy, made before it is timed.
+    platform::ByteBuffer copy;
+    const double inPlaceMs = medianMs(
+        runs, [&] { platform::json::parseKeepingInPlace(std::move(copy), neededKeys); },
+        [&] {
+            copy = platform::ByteBuffer(book.size());
+            std::copy_n(book.data(), book.size(), copy.data());
+            copy.setSize(book.size());
+        });
 
     std::printf(
-        "%s: %.1f MiB, parseKeeping %.1f ms (%.0f MB/s), SHA-256 %.1f ms, ratio %.2f; "
-        "peak RSS %.1f MiB with the buffer, parse adds %.1f MiB\n",
+        "%s: %.1f MiB, parseKeeping %.1f ms (%.0f MB/s), in place %.1f ms, SHA-256 %.1f ms, "
+        "ratio %.2f; peak RSS %.1f MiB with the buffer, parse adds %.1f MiB\n",
         std::string(args[0]).c_str(), static_cast<double>(book.size()) / 1048576.0, parseMs,
-        static_cast<double>(book.size()) / parseMs / 1000.0, hashMs, parseMs / hashMs,
+        static_cast<double>(book.size()) / parseMs / 1000.0, inPlaceMs, hashMs, parseMs / hashMs,
         bufferRss + extraRss, extraRss);
     return 0;
 }
