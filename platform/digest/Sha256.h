@@ -11,6 +11,7 @@ namespace platform {
 
 struct Sha256State;  // the library's, opaque outside it
 
+// Gives a state back to the library.
 struct Sha256StateRelease {
     void operator()(Sha256State* state) const noexcept;
 };
