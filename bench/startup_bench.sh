@@ -11,8 +11,10 @@
 #  - a batch of 200 books and 200 plain folders through the thumbnailer entry's command line,
 #    against gdk-pixbuf-thumbnailer on the 200 covers.
 # The cover is a generated photograph, a 600x900 JPEG of about 70 KB (COVER `photo`, the default);
-# `photo-large` is the same picture at 1200x1800, and `lighthouse` the example's flat illustration
-# of 43 KB, which compresses so well that the reference's PNG output costs far less than a photo's.
+# `photo-large` is the same picture at 1200x1800, `photo-ebook` at 1600x2560 (the usual e-book
+# cover, which a thumbnail draws from an eighth of it), and `lighthouse` the example's flat
+# illustration of 43 KB, which compresses so well that the reference's PNG output costs far less
+# than a photo's.
 # Usage: bench/startup_bench.sh [BUILD_DIR] [RUNS] [COVER]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,9 +34,10 @@ cover=$book/assets/images/cover.jpg
 case $coverKind in
 photo) "$build/bench/make-photo-cover" "$cover" 600 900 91 && size=600x900 ;;
 photo-large) "$build/bench/make-photo-cover" "$cover" 1200 1800 91 && size=1200x1800 ;;
+photo-ebook) "$build/bench/make-photo-cover" "$cover" 1600 2560 91 && size=1600x2560 ;;
 lighthouse) size=600x900 ;;
 *)
-    echo "COVER is photo, photo-large or lighthouse, not \"$coverKind\"" >&2
+    echo "COVER is photo, photo-large, photo-ebook or lighthouse, not \"$coverKind\"" >&2
     exit 2
     ;;
 esac

@@ -96,8 +96,11 @@ TEST(JpegDecodingTest, DirectDecodingGivesWhatTheLoaderGives) {
 }
 
 TEST(JpegDecodingTest, ImagesDrawWithTheDecoderThatCheckedThem) {
-    // The loader's files go straight to it for every drawing, and come out as it gives them.
-    const PixelSize thumbnail{169, 254};
+    // The loader's files go straight to it for every drawing, and come out as it gives them. What
+    // libjpeg decodes at an eighth (here at 64 x 64 and at the natural size of one pixel) comes
+    // from the rows its check decoded, the rest from a decode of its own.
+    const std::vector<std::optional<PixelSize>> targets{std::nullopt, PixelSize{64, 64},
+                                                        PixelSize{169, 254}};
     for (const Sample& sample : samples()) {
         SCOPED_TRACE(sample.name);
         const std::optional<platform::Image> image = platform::Image::decode(bytes(sample.jpeg));
@@ -106,12 +109,15 @@ TEST(JpegDecodingTest, ImagesDrawWithTheDecoderThatCheckedThem) {
         const auto& encoded = std::get<platform::EncodedImage>(image->contents().source);
         EXPECT_EQ(encoded.decoder, sample.direct ? platform::ImageDecoder::libjpeg
                                                  : platform::ImageDecoder::pixbufLoader);
-        const std::optional<platform::Bitmap> drawn =
-            platform::rasterForDrawing(image->contents(), thumbnail);
-        const std::optional<platform::Bitmap> loader = platform::decodePixbufLoaderRaster(
-            bytes(sample.jpeg), platform::ImageFormat::jpeg, thumbnail, encoded.transposed);
-        ASSERT_TRUE(drawn && loader);
-        expectSamePixels(*drawn, *loader);
+        EXPECT_EQ(encoded.eighth.has_value(), sample.direct);
+        for (const std::optional<PixelSize>& target : targets) {
+            const std::optional<platform::Bitmap> drawn =
+                platform::rasterForDrawing(image->contents(), target);
+            const std::optional<platform::Bitmap> loader = platform::decodePixbufLoaderRaster(
+                bytes(sample.jpeg), platform::ImageFormat::jpeg, target, encoded.transposed);
+            ASSERT_TRUE(drawn && loader);
+            expectSamePixels(*drawn, *loader);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <variant>
+#include <vector>
 
 #include "platform/base/ByteBuffer.h"
 #include "platform/drawing/Image.h"
@@ -51,13 +52,22 @@ std::int64_t gifFrames(std::span<const std::byte> bytes) noexcept;
 // The decoders that decode an image's bytes when it is drawn.
 enum class ImageDecoder { libpng, libjpeg, pixbufLoader };
 
+// The rows of a JPEG as libjpeg decodes them at an eighth of its size, the scale its check
+// decodes at: a drawing that libjpeg would decode at an eighth too reduces them instead.
+struct JpegEighth {
+    PixelSize image;  // the JPEG's own size
+    int channels;     // 3 colour, 1 grey
+    std::vector<std::uint8_t> samples;
+};
+
 // The bytes of an image that has been checked to decode, with the decoder that checked them: each
 // drawing goes straight to it.
 struct EncodedImage {
     ByteBuffer bytes;
     ImageFormat format;
     ImageDecoder decoder;
-    bool transposed = false;  // its orientation tag turns it by a quarter
+    bool transposed = false;             // its orientation tag turns it by a quarter
+    std::optional<JpegEighth> eighth{};  // what libjpeg's check decoded, when it is small
 };
 
 // An image's raster, or its bytes.
@@ -85,6 +95,16 @@ struct DirectJpeg {
 };
 std::optional<DirectJpeg> decodeJpegDirectly(std::span<const std::byte> bytes,
                                              std::optional<PixelSize> target);
+// The same decode at the least size, which checks the whole stream as the loader checks it: the
+// natural size, and the rows decoded when they are few enough to keep.
+struct CheckedJpeg {
+    Size naturalSize;
+    std::optional<JpegEighth> eighth;
+};
+std::optional<CheckedJpeg> checkJpegDirectly(std::span<const std::byte> bytes);
+// The raster for drawing a JPEG that checkJpegDirectly took, as decodeJpegDirectly gives it.
+std::optional<Bitmap> jpegRasterForDrawing(const EncodedImage& image,
+                                           std::optional<PixelSize> target);
 
 std::optional<Image> decodeWithPixbufLoader(ByteBuffer bytes, ImageFormat format);
 // Turns the image upright as its orientation tag says; `transposed` as that image's EncodedImage.

@@ -11,11 +11,11 @@ std::optional<Image> Image::decode(ByteBuffer bytes) {
     if (*format == ImageFormat::png) return decodePng(std::move(bytes));
     if (*format == ImageFormat::jpeg) {
         // Checked at the least size, as the loader checks it; drawn at the size drawn.
-        if (const std::optional<DirectJpeg> checked = decodeJpegDirectly(bytes.bytes(), {{1, 1}})) {
-            const Size points = checked->naturalSize;
+        if (std::optional<CheckedJpeg> checked = checkJpegDirectly(bytes.bytes())) {
             return Image(std::make_shared<const ImageContents>(ImageContents{
-                             EncodedImage{std::move(bytes), *format, ImageDecoder::libjpeg}}),
-                         points);
+                             EncodedImage{std::move(bytes), *format, ImageDecoder::libjpeg, false,
+                                          std::move(checked->eighth)}}),
+                         checked->naturalSize);
         }
     }
     return decodeWithPixbufLoader(std::move(bytes), *format);
@@ -35,11 +35,8 @@ std::optional<Bitmap> rasterForDrawing(const ImageContents& contents,
     switch (encoded.decoder) {
         case ImageDecoder::libpng:
             return decodePngRaster(encoded.bytes.bytes(), target);
-        case ImageDecoder::libjpeg: {
-            std::optional<DirectJpeg> direct = decodeJpegDirectly(encoded.bytes.bytes(), target);
-            if (!direct) return std::nullopt;
-            return std::move(direct->raster);
-        }
+        case ImageDecoder::libjpeg:
+            return jpegRasterForDrawing(encoded, target);
         case ImageDecoder::pixbufLoader:
             break;
     }

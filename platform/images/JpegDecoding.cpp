@@ -12,6 +12,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "platform/images/BoxFilter.h"
@@ -93,24 +94,31 @@ bool setScale(JpegDecompression& jpeg, const JpegScale& scale) {
 // this one starts 16 bytes past such a boundary.
 class CachedRow {
   public:
-    explicit CachedRow(std::size_t samples) : buffer_(samples + 32) {}
-    JSAMPLE* data() noexcept {
+    explicit CachedRow(std::size_t samples) : buffer_(samples + 32), samples_(samples) {}
+    std::span<JSAMPLE> samples() noexcept {
         const auto address = reinterpret_cast<std::uintptr_t>(buffer_.data());
-        return buffer_.data() + (48 - address % 32) % 32;
+        return {buffer_.data() + (48 - address % 32) % 32, samples_};
     }
 
   private:
     std::vector<JSAMPLE> buffer_;
+    std::size_t samples_;
 };
 
-bool decodeRows(JpegDecompression& jpeg, BoxFilter& filter, JSAMPLE* row) {
+// Decodes every row, each into its place in `rows` when they hold them all, else over the one
+// before, and hands each to `filter`, if any. True when no row gave a warning.
+bool decodeRows(JpegDecompression& jpeg, std::span<JSAMPLE> rows, BoxFilter* filter) {
     if (setjmp(jpeg.errors.jump)) return false;
     jpeg_decompress_struct& info = jpeg.info;
     if (!jpeg_start_decompress(&info)) return false;
+    const std::size_t rowSamples = static_cast<std::size_t>(info.output_width) *
+                                   static_cast<std::size_t>(info.output_components);
+    const bool everyRow = rows.size() >= rowSamples * info.output_height;
     while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[] = {row};
-        if (jpeg_read_scanlines(&info, rows, 1) != 1) return false;
-        filter.addRow(row);
+        JSAMPLE* row = rows.data() + (everyRow ? rowSamples * info.output_scanline : 0);
+        JSAMPROW next[] = {row};
+        if (jpeg_read_scanlines(&info, next, 1) != 1) return false;
+        if (filter != nullptr) filter->addRow(row);
     }
     jpeg_finish_decompress(&info);
     return info.err->num_warnings == 0;
@@ -128,32 +136,100 @@ double dotsPerInch(const jpeg_decompress_struct& info, unsigned density) noexcep
     }
 }
 
-}  // namespace
+// What a direct decode needs to know of a file: its size and samples a pixel.
+struct DirectHeader {
+    PixelSize image;
+    int channels;
+};
 
-std::optional<DirectJpeg> decodeJpegDirectly(std::span<const std::byte> bytes,
-                                             std::optional<PixelSize> target) {
-    JpegDecompression jpeg;
+// Reads the headers of a file that decodes straight as the loader decodes it, and sets the scale
+// for a raster of drawingSize over `target`.
+std::optional<DirectHeader> prepareDirectDecode(JpegDecompression& jpeg,
+                                                std::span<const std::byte> bytes,
+                                                std::optional<PixelSize> target) {
     if (!readScanByScanHeader(jpeg, bytes) || hasExif(jpeg.info)) return std::nullopt;
     const jpeg_decompress_struct& info = jpeg.info;
     const bool colour = info.out_color_space == JCS_RGB && info.num_components == 3;
     const bool grey = info.out_color_space == JCS_GRAYSCALE && info.num_components == 1;
     if (!colour && !grey) return std::nullopt;
-
     const PixelSize image{info.image_width, info.image_height};
     const std::optional<JpegScale> scale = jpegScale(image, target);
     if (!scale || !setScale(jpeg, *scale)) return std::nullopt;
-    const PixelSize decoded = scale->size;
+    return DirectHeader{image, colour ? 3 : 1};
+}
 
+Size naturalSizeOf(const jpeg_decompress_struct& info) {
+    return naturalSize({info.image_width, info.image_height}, dotsPerInch(info, info.X_density),
+                       dotsPerInch(info, info.Y_density));
+}
+
+// An image keeps the rows its check decoded only while they are few: 1 MiB holds the eighth of a
+// colour JPEG of about 4,700 x 4,700 pixels. Larger ones are decoded again when drawn.
+constexpr std::size_t maxKeptEighthSamples = std::size_t{1} << 20;
+
+// The size of the kept rows when a drawing over `target` would decode at an eighth too.
+std::optional<PixelSize> eighthFor(const JpegEighth& eighth, std::optional<PixelSize> target) {
+    const std::optional<JpegScale> scale = jpegScale(eighth.image, target);
+    if (!scale || scale->denominator != 8) return std::nullopt;
+    return scale->size;
+}
+
+std::optional<Bitmap> reducedEighth(const JpegEighth& eighth, PixelSize size,
+                                    std::optional<PixelSize> target) {
+    CairoSurface raster = newRaster(drawingSize(size, target));
+    if (!raster) return std::nullopt;
+    BoxFilter filter(size, eighth.channels, raster.get());
+    const std::size_t rowSamples = static_cast<std::size_t>(size.width) * eighth.channels;
+    for (std::size_t offset = 0; offset < eighth.samples.size(); offset += rowSamples) {
+        filter.addRow(eighth.samples.data() + offset);
+    }
+    cairo_surface_mark_dirty(raster.get());
+    return bitmapOf(std::move(raster));
+}
+
+}  // namespace
+
+std::optional<DirectJpeg> decodeJpegDirectly(std::span<const std::byte> bytes,
+                                             std::optional<PixelSize> target) {
+    JpegDecompression jpeg;
+    const std::optional<DirectHeader> header = prepareDirectDecode(jpeg, bytes, target);
+    if (!header) return std::nullopt;
+    const PixelSize decoded{jpeg.info.output_width, jpeg.info.output_height};
     CairoSurface raster = newRaster(drawingSize(decoded, target));
     if (!raster) return std::nullopt;
-    const int channels = colour ? 3 : 1;
-    BoxFilter filter(decoded, channels, raster.get());
-    CachedRow row(static_cast<std::size_t>(decoded.width) * channels);
-    if (!decodeRows(jpeg, filter, row.data())) return std::nullopt;
+    BoxFilter filter(decoded, header->channels, raster.get());
+    CachedRow row(static_cast<std::size_t>(decoded.width) * header->channels);
+    if (!decodeRows(jpeg, row.samples(), &filter)) return std::nullopt;
     cairo_surface_mark_dirty(raster.get());
-    return DirectJpeg{
-        bitmapOf(std::move(raster)),
-        naturalSize(image, dotsPerInch(info, info.X_density), dotsPerInch(info, info.Y_density))};
+    return DirectJpeg{bitmapOf(std::move(raster)), naturalSizeOf(jpeg.info)};
+}
+
+std::optional<CheckedJpeg> checkJpegDirectly(std::span<const std::byte> bytes) {
+    JpegDecompression jpeg;
+    // The least size decodes at an eighth, as the loader's check does.
+    const std::optional<DirectHeader> header = prepareDirectDecode(jpeg, bytes, PixelSize{1, 1});
+    if (!header) return std::nullopt;
+    const std::size_t rowSamples = static_cast<std::size_t>(jpeg.info.output_width) *
+                                   static_cast<std::size_t>(header->channels);
+    const std::size_t samples = rowSamples * jpeg.info.output_height;
+    const bool kept = samples <= maxKeptEighthSamples;
+    std::vector<JSAMPLE> rows(kept ? samples : rowSamples);
+    if (!decodeRows(jpeg, rows, nullptr)) return std::nullopt;
+    CheckedJpeg checked{naturalSizeOf(jpeg.info), std::nullopt};
+    if (kept) checked.eighth = JpegEighth{header->image, header->channels, std::move(rows)};
+    return checked;
+}
+
+std::optional<Bitmap> jpegRasterForDrawing(const EncodedImage& image,
+                                           std::optional<PixelSize> target) {
+    if (image.eighth) {
+        if (const std::optional<PixelSize> size = eighthFor(*image.eighth, target)) {
+            return reducedEighth(*image.eighth, *size, target);
+        }
+    }
+    std::optional<DirectJpeg> direct = decodeJpegDirectly(image.bytes.bytes(), target);
+    if (!direct) return std::nullopt;
+    return std::move(direct->raster);
 }
 
 }  // namespace platform
