@@ -26,7 +26,7 @@ allow() {
 allow Cairo 'cairo\.h|cairo-[a-z]+\.h|cairo/' 'platform/cairo platform/images'
 allow Pango 'pango/' 'platform/text'
 allow fontconfig 'fontconfig/' 'platform/text'
-allow GLib 'glib\.h|glib/|glib-object\.h|gobject/|gio/' 'platform/base platform/pixbuf platform/text'
+allow GLib 'glib\.h|glib/|glib-object\.h|gobject/|gio/' 'platform/base platform/digest platform/pixbuf platform/text'
 allow gdk-pixbuf 'gdk-pixbuf/' 'platform/pixbuf'
 allow libjpeg 'jpeglib\.h|jerror\.h' 'platform/images bench'
 allow libpng 'png\.h|pngconf\.h' 'platform/images platform/cairo'

@@ -4,9 +4,10 @@
 # HarfBuzz nor the pixbuf module with gdk-pixbuf is loaded; the preview card, which shows the
 # title, loads the text module, but not ICU for texts in Latin letters and plain digits. A digest is
 # computed only for a page count that is shown and that a preview cache may give: the thumbnail,
-# which shows none, and kestrin-info on a package without a preview cache load no digest module;
-# kestrin-info on one with a cache does. Read from the dynamic loader's own log (LD_DEBUG), which
-# the restricted process writes to standard error as well.
+# which shows none, and kestrin-info on a package without a preview cache load no digest module.
+# A package whose book and styles are small is hashed without libcrypto; one whose files are larger
+# than what is hashed without it loads the digest module. Read from the dynamic loader's own log
+# (LD_DEBUG), which the restricted process writes to standard error as well.
 # Usage: module_loading_test.sh BUILD_DIR SOURCE_DIR
 set -eu
 build=$1 source=$2
@@ -42,10 +43,36 @@ if digest=$(loaded "$work/thumbnail.log" | grep -E 'kestrin-digest\.so|libcrypto
     fail "the thumbnail, which shows no page count, computes a digest: $digest"
 fi
 
-LD_DEBUG=files "$build/tools/kestrin-info" "$package" >/dev/null 2>"$work/info.log" ||
-    fail "kestrin-info failed"
-loaded "$work/info.log" | grep -q 'kestrin-digest\.so' ||
-    fail "kestrin-info checks the page count of a package with a preview cache without a digest"
+# info NAME PACKAGE: kestrin-info's record of PACKAGE in NAME.json, the loader's log in NAME.log.
+info() {
+    LD_DEBUG=files "$build/tools/kestrin-info" "$2" >"$work/$1.json" 2>"$work/$1.log" ||
+        fail "kestrin-info failed on $2"
+}
+# pages NAME: whether the record shows the page count of the preview cache, whose hashes matched.
+pages() { grep -q '"pages":1234,' "$work/$1.json"; }
+
+info small "$package"
+pages small || fail "kestrin-info shows no page count for the example: $(cat "$work/small.json")"
+if digest=$(loaded "$work/small.log" | grep -E 'kestrin-digest\.so|libcrypto'); then
+    fail "kestrin-info loads libcrypto for a book and styles of a few hundred bytes: $digest"
+fi
+
+# The example with a book and styles of 100 KB each, and a preview cache that matches them.
+large=$work/Large.kbook
+cp -R "$package" "$large"
+printf '{"metadata": {"title": "The Long Watch"}, "chapters": [{"paragraphs": ["%s"]}]}\n' \
+    "$(head -c 100000 /dev/zero | tr '\0' w)" >"$large/book.json"
+head -c 100000 /dev/zero | tr '\0' ' ' >>"$large/styles/book.css"
+hash() { sha256sum "$1" | cut -d' ' -f1; }
+printf '{"version": 1, "source": {"bookHash": "%s", "stylesHash": "%s"}, "pageCount": 1234}\n' \
+    "$(hash "$large/book.json")" "$(hash "$large/styles/book.css")" >"$large/.kestrin-preview.json"
+info large "$large"
+pages large || fail "kestrin-info shows no page count for large files: $(cat "$work/large.json")"
+for library in 'kestrin-digest\.so' libcrypto; do
+    loaded "$work/large.log" | grep -q "$library" ||
+        fail "kestrin-info hashes a book of 100 KB without $library"
+done
+
 LD_DEBUG=files "$build/tools/kestrin-info" "$source/examples/Draft.kbook" >/dev/null \
     2>"$work/draft.log" || fail "kestrin-info failed on a package without a preview cache"
 if digest=$(loaded "$work/draft.log" | grep -E 'kestrin-digest\.so|libcrypto'); then

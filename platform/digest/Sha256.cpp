@@ -1,46 +1,39 @@
 #include "platform/digest/Sha256.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
+#include <glib.h>
 
-#include <stdexcept>
+#include <memory>
+#include <utility>
 
 namespace platform {
 namespace {
 
-// The state is libcrypto's context itself.
-EVP_MD_CTX* contextOf(Sha256State* state) noexcept { return reinterpret_cast<EVP_MD_CTX*>(state); }
-
-[[noreturn]] void throwUnavailable() { throw std::runtime_error("SHA-256 is not available"); }
+std::array<std::uint8_t, 32> glibSha256(std::span<const std::byte> bytes) {
+    const std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(
+        g_checksum_new(G_CHECKSUM_SHA256), g_checksum_free);
+    g_checksum_update(checksum.get(), reinterpret_cast<const guchar*>(bytes.data()),
+                      static_cast<gssize>(bytes.size()));
+    std::array<std::uint8_t, 32> digest{};
+    gsize length = digest.size();
+    g_checksum_get_digest(checksum.get(), digest.data(), &length);
+    return digest;
+}
 
 }  // namespace
 
-void Sha256StateRelease::operator()(Sha256State* state) const noexcept {
-    EVP_MD_CTX_free(contextOf(state));
-}
-
-Sha256::Sha256() {
-    // Only the built-in digest is used: reading the system's OpenSSL configuration would cost
-    // start-up time and let a setting outside the program change what is loaded.
-    OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
-    state_.reset(reinterpret_cast<Sha256State*>(EVP_MD_CTX_new()));
-    if (!state_ || EVP_DigestInit_ex(contextOf(state_.get()), EVP_sha256(), nullptr) != 1)
-        throwUnavailable();
-}
-
 void Sha256::update(std::span<const std::byte> bytes) {
-    if (EVP_DigestUpdate(contextOf(state_.get()), bytes.data(), bytes.size()) != 1)
-        throwUnavailable();
+    if (!large_ && bytes.size() > smallInputLimit - held_.size()) {
+        large_.emplace();
+        large_->update(std::exchange(held_, {}));
+    }
+    if (large_)
+        large_->update(bytes);
+    else
+        held_.insert(held_.end(), bytes.begin(), bytes.end());
 }
 
 std::array<std::uint8_t, 32> Sha256::finish() {
-    std::array<std::uint8_t, 32> digest{};
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(contextOf(state_.get()), digest.data(), &length) != 1 ||
-        length != digest.size()) {
-        throwUnavailable();
-    }
-    return digest;
+    return large_ ? large_->finish() : glibSha256(held_);
 }
 
 }  // namespace platform

@@ -12,7 +12,7 @@
 
 #include "platform/base/ByteBuffer.h"
 #include "platform/cairo/Rendering.h"
-#include "platform/digest/Sha256.h"
+#include "platform/digest/LibcryptoSha256.h"
 #include "platform/drawing/Image.h"
 #include "platform/text/TextDrawing.h"
 #include "platform/unicode/IcuText.h"
@@ -53,15 +53,15 @@ struct UnicodeModule {
     std::string (*formatDecimal)(const std::string& icuLocale, std::int64_t number);
 };
 
-// SHA-256: libcrypto.
+// SHA-256 of large input: libcrypto.
 struct DigestModule {
     static constexpr std::string_view fileName = "kestrin-digest.so";
     static constexpr const char* symbol = "kestrinDigestModule";
 
-    Sha256 (*begin)();
-    void (*update)(Sha256& digest, std::span<const std::byte> bytes);
-    std::array<std::uint8_t, 32> (*finish)(Sha256& digest);
-    void (*release)(Sha256State* state);
+    LibcryptoSha256 (*begin)();
+    void (*update)(LibcryptoSha256& digest, std::span<const std::byte> bytes);
+    std::array<std::uint8_t, 32> (*finish)(LibcryptoSha256& digest);
+    void (*release)(LibcryptoSha256State* state);
 };
 
 }  // namespace platform

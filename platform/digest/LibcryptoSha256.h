@@ -1,0 +1,34 @@
+// SHA-256 through libcrypto, which uses the processor's SHA extensions (about 1.4 GB/s here, ten
+// times GLib's). The programs reach it through the digest module (see modules/), which costs a
+// process some 2 ms and 170 page faults to load: Sha256 comes here only for large input.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace platform {
+
+struct LibcryptoSha256State;  // the library's, opaque outside it
+
+// Gives a state back to the library.
+struct LibcryptoSha256StateRelease {
+    void operator()(LibcryptoSha256State* state) const noexcept;
+};
+
+// One digest, of input given whole or in pieces as it arrives.
+class LibcryptoSha256 {
+  public:
+    LibcryptoSha256();
+
+    void update(std::span<const std::byte> bytes);
+    // The digest of everything given so far; nothing more can be given after it.
+    std::array<std::uint8_t, 32> finish();
+
+  private:
+    std::unique_ptr<LibcryptoSha256State, LibcryptoSha256StateRelease> state_;
+};
+
+}  // namespace platform
