@@ -39,6 +39,11 @@ done
 if icu=$(loaded "$work/card.log" | grep -E 'kestrin-unicode\.so|libicu'); then
     fail "the preview card loads $icu"
 fi
+# The card checks the example's page count against its preview cache: a book and styles of a few
+# hundred bytes, hashed without libcrypto.
+if digest=$(loaded "$work/card.log" | grep -E 'kestrin-digest\.so|libcrypto'); then
+    fail "the preview card of a small package loads $digest"
+fi
 if digest=$(loaded "$work/thumbnail.log" | grep -E 'kestrin-digest\.so|libcrypto'); then
     fail "the thumbnail, which shows no page count, computes a digest: $digest"
 fi
