@@ -23,7 +23,7 @@ allow() {
     status=1
 }
 
-allow Cairo 'cairo\.h|cairo-[a-z]+\.h|cairo/' 'platform/cairo platform/images'
+allow Cairo 'cairo\.h|cairo-[a-z]+\.h|cairo/' 'platform/cairo'
 allow Pango 'pango/' 'platform/text'
 allow fontconfig 'fontconfig/' 'platform/text'
 allow GLib 'glib\.h|glib/|glib-object\.h|gobject/|gio/' 'platform/base platform/digest platform/pixbuf platform/text'

@@ -6,8 +6,10 @@
 # computed only for a page count that is shown and that a preview cache may give: the thumbnail,
 # which shows none, and kestrin-info on a package without a preview cache load no digest module.
 # A package whose book and styles are small is hashed without libcrypto; one whose files are larger
-# than what is hashed without it loads the digest module. Read from the dynamic loader's own log
-# (LD_DEBUG), which the restricted process writes to standard error as well.
+# than what is hashed without it loads the digest module. kestrin-info, which draws nothing, checks
+# the cover by decoding it with the images module alone: no Cairo, nor the X11 and font libraries
+# it brings. Read from the dynamic loader's own log (LD_DEBUG), which the restricted process writes
+# to standard error as well.
 # Usage: module_loading_test.sh BUILD_DIR SOURCE_DIR
 set -eu
 build=$1 source=$2
@@ -21,8 +23,10 @@ fail() { echo "module loading test: $*" >&2; exit 1; }
 
 LD_DEBUG=files "$build/thumbnail/KestrinThumbnail" -s 256 "file://$package" "$work/thumbnail.png" \
     2>"$work/thumbnail.log" || fail "KestrinThumbnail failed"
-loaded "$work/thumbnail.log" | grep -q 'kestrin-graphics\.so' ||
-    fail "the loader's log of the thumbnail names no graphics module"
+for module in 'kestrin-images\.so' 'kestrin-graphics\.so'; do
+    loaded "$work/thumbnail.log" | grep -q "$module" ||
+        fail "the loader's log of the thumbnail names no $module"
+done
 if text=$(loaded "$work/thumbnail.log" | grep -E 'kestrin-text\.so|libpango|libharfbuzz'); then
     fail "the thumbnail of an image cover loads the text stack: $text"
 fi
@@ -60,6 +64,12 @@ info small "$package"
 pages small || fail "kestrin-info shows no page count for the example: $(cat "$work/small.json")"
 if digest=$(loaded "$work/small.log" | grep -E 'kestrin-digest\.so|libcrypto'); then
     fail "kestrin-info loads libcrypto for a book and styles of a few hundred bytes: $digest"
+fi
+loaded "$work/small.log" | grep -q 'kestrin-images\.so' ||
+    fail "kestrin-info does not decode the cover with the images module"
+if drawing=$(loaded "$work/small.log" |
+    grep -E 'kestrin-graphics\.so|libcairo|libpixman|libX11|libxcb|libfontconfig|libfreetype'); then
+    fail "kestrin-info, which draws nothing, loads the drawing stack: $drawing"
 fi
 
 # The example with a book and styles of 100 KB each, and a preview cache that matches them.

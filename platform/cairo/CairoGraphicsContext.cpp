@@ -5,10 +5,10 @@
 #include <numbers>
 #include <optional>
 
+#include "platform/cairo/RasterSurface.h"
 #include "platform/drawing/Image.h"
 #include "platform/drawing/SystemColors.h"
 #include "platform/images/ImageDecoders.h"
-#include "platform/images/ImagePixels.h"
 #include "platform/text/TextDrawing.h"
 
 namespace platform {
@@ -128,15 +128,16 @@ bool CairoGraphicsContext::drawImage(const Image& image, const Rect& rect) {
     const std::optional<Bitmap> raster =
         rasterForDrawing(image.contents(), devicePixels(cairo_, rect));
     if (!raster) return false;
-    cairo_surface_t* surface = raster->pixels().surface.get();
-    const int pixelWidth = cairo_image_surface_get_width(surface);
-    const int pixelHeight = cairo_image_surface_get_height(surface);
+    const CairoSurface surface = rasterSurface(raster->sharedPixels());
+    if (!surface) return false;
+    const int pixelWidth = raster->width();
+    const int pixelHeight = raster->height();
 
     cairo_save(cairo_);
     // Image rows run from the top: put the first row at the rectangle's top edge.
     cairo_translate(cairo_, rect.x, rect.y + rect.height);
     cairo_scale(cairo_, rect.width / pixelWidth, -rect.height / pixelHeight);
-    cairo_set_source_surface(cairo_, surface, 0, 0);
+    cairo_set_source_surface(cairo_, surface.get(), 0, 0);
     // Padding keeps the edges crisp where the stretched image meets the rectangle's border.
     cairo_pattern_set_extend(cairo_get_source(cairo_), CAIRO_EXTEND_PAD);
     cairo_rectangle(cairo_, 0, 0, pixelWidth, pixelHeight);

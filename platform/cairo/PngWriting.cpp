@@ -53,14 +53,10 @@ void writeBytes(png_structp png, png_bytep data, std::size_t length) {
 
 void flushNothing(png_structp) {}
 
-const std::uint32_t* surfaceRow(const unsigned char* data, int stride, int y) {
-    return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-}
-
-bool everyPixelOpaque(const unsigned char* data, int width, int height, int stride) {
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = surfaceRow(data, stride, y);
-        for (int x = 0; x < width; ++x) {
+bool everyPixelOpaque(const ImagePixels& raster) {
+    for (int y = 0; y < raster.height(); ++y) {
+        const std::uint32_t* row = raster.row(y);
+        for (int x = 0; x < raster.width(); ++x) {
             if (row[x] < 0xff000000) return false;
         }
     }
@@ -89,13 +85,12 @@ void straightRgbaRow(const std::uint32_t* source, int width, png_bytep row) {
 }
 
 // False when libpng gave up.
-bool encode(png_structp png, png_infop info, cairo_surface_t* surface, std::vector<png_byte>& row) {
+bool encode(png_structp png, png_infop info, const ImagePixels& raster,
+            std::vector<png_byte>& row) {
     if (setjmp(png_jmpbuf(png))) return false;
-    const int width = cairo_image_surface_get_width(surface);
-    const int height = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const bool opaque = everyPixelOpaque(data, width, height, stride);
+    const int width = raster.width();
+    const int height = raster.height();
+    const bool opaque = everyPixelOpaque(raster);
     const PngLayout& layout = opaque ? opaqueLayout : translucentLayout;
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  layout.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -109,9 +104,9 @@ bool encode(png_structp png, png_infop info, cairo_surface_t* surface, std::vect
     row.resize(static_cast<std::size_t>(layout.channels) * static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
         if (opaque) {
-            rgbRow(surfaceRow(data, stride, y), width, row.data());
+            rgbRow(raster.row(y), width, row.data());
         } else {
-            straightRgbaRow(surfaceRow(data, stride, y), width, row.data());
+            straightRgbaRow(raster.row(y), width, row.data());
         }
         png_write_row(png, row.data());
     }
@@ -127,7 +122,7 @@ void writePng(const Bitmap& bitmap, int fileDescriptor) {
     PngOutput output{fileDescriptor};
     png_set_write_fn(writer.png(), &output, writeBytes, flushNothing);
     std::vector<png_byte> row;
-    if (!encode(writer.png(), writer.info(), bitmap.pixels().surface.get(), row)) {
+    if (!encode(writer.png(), writer.info(), bitmap.pixels(), row)) {
         throwSystemError(output.error != 0 ? output.error : ENOMEM);
     }
 }

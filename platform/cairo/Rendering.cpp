@@ -11,8 +11,8 @@
 #include "platform/base/UniqueCPtr.h"
 #include "platform/base/WriteAll.h"
 #include "platform/cairo/CairoGraphicsContext.h"
+#include "platform/cairo/RasterSurface.h"
 #include "platform/images/ImagePixels.h"
-#include "platform/images/RasterMemory.h"
 
 namespace platform {
 namespace {
@@ -55,14 +55,15 @@ Bitmap drawBitmap(const Canvas& canvas, const DrawingPass& draw) {
     if (!width || !height || !std::isfinite(canvas.scale) || canvas.scale <= 0) {
         throwSystemError(std::errc::invalid_argument);
     }
-    CairoSurface surface = newArgbSurface(*width, *height);
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        throwSystemError(std::errc::not_enough_memory);
-    }
+    std::optional<ImagePixels> pixels = ImagePixels::transparent(*width, *height);
+    if (!pixels) throwSystemError(std::errc::not_enough_memory);
+    auto raster = std::make_shared<ImagePixels>(std::move(*pixels));
+    const CairoSurface surface = rasterSurface(raster);
+    if (!surface) throwSystemError(std::errc::not_enough_memory);
     cairo_surface_set_device_scale(surface.get(), canvas.scale, canvas.scale);
     drawCanvas(surface.get(), canvas, draw);
     cairo_surface_flush(surface.get());
-    return Bitmap(std::make_shared<const ImagePixels>(ImagePixels{std::move(surface)}));
+    return Bitmap(std::move(raster));
 }
 
 void writeVector(VectorFormat format, const Canvas& canvas, const DrawingPass& draw,

@@ -21,9 +21,6 @@ struct Canvas {
     Appearance appearance = Appearance::light;
 };
 
-// Bitmaps are at most this many pixels each way.
-inline constexpr int maxBitmapSide = 32767;
-
 // The number of pixels that `points` take at `scale`: rounded up, at least one. Nothing when it
 // is not finite or more than maxBitmapSide.
 std::optional<int> pixelExtent(double points, double scale) noexcept;

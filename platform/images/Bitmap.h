@@ -11,7 +11,10 @@ namespace platform {
 // drawn from. Any scale then draws and decodes in bounded memory.
 inline constexpr int maxRasterSide = 4096;
 
-struct ImagePixels;  // the raster; its type stays inside the platform layer
+// Bitmaps are at most this many pixels each way, as Cairo's image surfaces are.
+inline constexpr int maxBitmapSide = 32767;
+
+class ImagePixels;  // the raster; its type stays inside the platform layer
 
 // One pixel's colour, not premultiplied.
 struct Pixel {
@@ -31,6 +34,8 @@ class Bitmap {
     Pixel pixel(int x, int y) const;
 
     const ImagePixels& pixels() const noexcept { return *pixels_; }
+    // A share of the raster, for whatever must keep it for as long as it needs it.
+    const std::shared_ptr<const ImagePixels>& sharedPixels() const noexcept { return pixels_; }
 
   private:
     std::shared_ptr<const ImagePixels> pixels_;

@@ -4,14 +4,13 @@
 
 namespace platform {
 
-BoxFilter::BoxFilter(PixelSize image, int channels, cairo_surface_t* raster)
+BoxFilter::BoxFilter(PixelSize image, int channels, ImagePixels& raster)
     : imageHeight_(image.height),
-      rasterHeight_(cairo_image_surface_get_height(raster)),
+      rasterHeight_(raster.height()),
       channels_(channels),
       hasAlpha_(channels == 2 || channels == 4),
-      data_(cairo_image_surface_get_data(raster)),
-      stride_(cairo_image_surface_get_stride(raster)),
-      columnStarts_(static_cast<std::size_t>(cairo_image_surface_get_width(raster)) + 1),
+      raster_(raster),
+      columnStarts_(static_cast<std::size_t>(raster.width()) + 1),
       sums_(4 * (columnStarts_.size() - 1)) {
     const auto width = static_cast<std::int64_t>(columnStarts_.size() - 1);
     for (std::int64_t x = 0; x <= width; ++x) columnStarts_[x] = x * image.width / width;
@@ -63,7 +62,7 @@ void BoxFilter::add(const std::uint8_t* row) {
 }
 
 void BoxFilter::writeRasterRow() {
-    auto* out = reinterpret_cast<std::uint32_t*>(data_ + rasterRow_ * stride_);
+    std::uint32_t* out = raster_.row(static_cast<int>(rasterRow_));
     const auto rounded = [](double mean) { return static_cast<std::uint32_t>(mean + 0.5); };
     for (std::size_t x = 0; x + 1 < columnStarts_.size(); ++x) {
         std::uint64_t* sum = &sums_[4 * x];

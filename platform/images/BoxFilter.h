@@ -4,11 +4,10 @@
 // pixels as they are. The rows of one raster row add up in a single row of sums.
 #pragma once
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <vector>
 
+#include "platform/images/ImagePixels.h"
 #include "platform/images/PixelSize.h"
 
 namespace platform {
@@ -17,7 +16,7 @@ class BoxFilter {
   public:
     // Rows of image.width pixels of `channels` 8-bit samples each: grey, grey and alpha, RGB or
     // RGBA. The raster is no larger than the image on either side.
-    BoxFilter(PixelSize image, int channels, cairo_surface_t* raster);
+    BoxFilter(PixelSize image, int channels, ImagePixels& raster);
 
     // Takes the next row of the image; the raster row it completes, if any, is written.
     void addRow(const std::uint8_t* row);
@@ -31,8 +30,7 @@ class BoxFilter {
     std::int64_t rasterHeight_;
     int channels_;
     bool hasAlpha_;
-    unsigned char* data_;
-    std::ptrdiff_t stride_;
+    ImagePixels& raster_;
     std::vector<std::int64_t> columnStarts_;  // per raster column, and the image width at the end
     std::vector<std::uint64_t> sums_;         // four per raster column
     std::int64_t imageRow_ = 0;

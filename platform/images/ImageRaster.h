@@ -1,8 +1,9 @@
-// What the image decoders share: the raster they fill (Cairo's premultiplied ARGB32).
+// What the image decoders share: the raster they fill (premultiplied ARGB32, ImagePixels).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/images/Bitmap.h"
 #include "platform/images/ImagePixels.h"
@@ -10,15 +11,15 @@
 
 namespace platform {
 
-// A new transparent raster of that size; null when Cairo cannot make one.
-CairoSurface newRaster(PixelSize size);
+// A new transparent raster of that size; nothing when none can be made.
+std::optional<ImagePixels> newRaster(PixelSize size);
 
 // The raster as a bitmap, the shared handle by which it is drawn and looked at.
-inline Bitmap bitmapOf(CairoSurface raster) {
-    return Bitmap(std::make_shared<const ImagePixels>(ImagePixels{std::move(raster)}));
+inline Bitmap bitmapOf(ImagePixels raster) {
+    return Bitmap(std::make_shared<const ImagePixels>(std::move(raster)));
 }
 
-// Cairo's pixel value of a straight (not premultiplied) colour.
+// The raster's pixel value of a straight (not premultiplied) colour.
 constexpr std::uint32_t premultipliedPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                                            std::uint8_t alpha) noexcept {
     const auto scale = [alpha](std::uint32_t channel) {

@@ -176,15 +176,14 @@ std::optional<PixelSize> eighthFor(const JpegEighth& eighth, std::optional<Pixel
 
 std::optional<Bitmap> reducedEighth(const JpegEighth& eighth, PixelSize size,
                                     std::optional<PixelSize> target) {
-    CairoSurface raster = newRaster(drawingSize(size, target));
+    std::optional<ImagePixels> raster = newRaster(drawingSize(size, target));
     if (!raster) return std::nullopt;
-    BoxFilter filter(size, eighth.channels, raster.get());
+    BoxFilter filter(size, eighth.channels, *raster);
     const std::size_t rowSamples = static_cast<std::size_t>(size.width) * eighth.channels;
     for (std::size_t offset = 0; offset < eighth.samples.size(); offset += rowSamples) {
         filter.addRow(eighth.samples.data() + offset);
     }
-    cairo_surface_mark_dirty(raster.get());
-    return bitmapOf(std::move(raster));
+    return bitmapOf(std::move(*raster));
 }
 
 }  // namespace
@@ -195,13 +194,12 @@ std::optional<DirectJpeg> decodeJpegDirectly(std::span<const std::byte> bytes,
     const std::optional<DirectHeader> header = prepareDirectDecode(jpeg, bytes, target);
     if (!header) return std::nullopt;
     const PixelSize decoded{jpeg.info.output_width, jpeg.info.output_height};
-    CairoSurface raster = newRaster(drawingSize(decoded, target));
+    std::optional<ImagePixels> raster = newRaster(drawingSize(decoded, target));
     if (!raster) return std::nullopt;
-    BoxFilter filter(decoded, header->channels, raster.get());
+    BoxFilter filter(decoded, header->channels, *raster);
     CachedRow row(static_cast<std::size_t>(decoded.width) * header->channels);
     if (!decodeRows(jpeg, row.samples(), &filter)) return std::nullopt;
-    cairo_surface_mark_dirty(raster.get());
-    return DirectJpeg{bitmapOf(std::move(raster)), naturalSizeOf(jpeg.info)};
+    return DirectJpeg{bitmapOf(std::move(*raster)), naturalSizeOf(jpeg.info)};
 }
 
 std::optional<CheckedJpeg> checkJpegDirectly(std::span<const std::byte> bytes) {

@@ -87,17 +87,16 @@ PassGrid passGrid(bool interlaced, int pass) {
 // pass order, so an interlaced image needs no more memory than a plain one.
 class NearestSampler {
   public:
-    NearestSampler(PixelSize image, int channels, cairo_surface_t* raster)
+    NearestSampler(PixelSize image, int channels, ImagePixels& raster)
         : channels_(channels),
-          data_(cairo_image_surface_get_data(raster)),
-          stride_(cairo_image_surface_get_stride(raster)),
-          imageColumns_(static_cast<std::size_t>(cairo_image_surface_get_width(raster))),
+          raster_(raster),
+          imageColumns_(static_cast<std::size_t>(raster.width())),
           rasterRows_(static_cast<std::size_t>(image.height), -1) {
         const auto centre = [](std::int64_t index, std::int64_t from, std::int64_t to) {
             return (2 * index + 1) * from / (2 * to);
         };
-        const std::int64_t width = cairo_image_surface_get_width(raster);
-        const std::int64_t height = cairo_image_surface_get_height(raster);
+        const std::int64_t width = raster.width();
+        const std::int64_t height = raster.height();
         for (std::int64_t x = 0; x < width; ++x) imageColumns_[x] = centre(x, image.width, width);
         for (std::int64_t y = 0; y < height; ++y) {
             rasterRows_[static_cast<std::size_t>(centre(y, image.height, height))] =
@@ -110,7 +109,7 @@ class NearestSampler {
         const std::int32_t rasterRow =
             rasterRows_[static_cast<std::size_t>(pass.imageRow(passRow))];
         if (rasterRow < 0) return;
-        auto* out = reinterpret_cast<std::uint32_t*>(data_ + std::ptrdiff_t{rasterRow} * stride_);
+        std::uint32_t* out = raster_.row(rasterRow);
         for (std::size_t x = 0; x < imageColumns_.size(); ++x) {
             if (!pass.hasColumn(imageColumns_[x])) continue;
             out[x] = rasterPixel(row + channels_ * pass.column(imageColumns_[x]));
@@ -132,8 +131,7 @@ class NearestSampler {
     }
 
     int channels_;
-    unsigned char* data_;
-    int stride_;
+    ImagePixels& raster_;
     std::vector<std::int64_t> imageColumns_;  // per raster column
     std::vector<std::int32_t> rasterRows_;    // per image row: the raster row showing it, or -1
 };
@@ -265,21 +263,20 @@ std::optional<Bitmap> decodePngRaster(std::span<const std::byte> bytes,
     PngFile file(bytes);
     if (!file.open()) return std::nullopt;
     const PngLayout& layout = file.layout();
-    CairoSurface raster = newRaster(drawingSize(layout.size, target));
+    std::optional<ImagePixels> raster = newRaster(drawingSize(layout.size, target));
     if (!raster) return std::nullopt;
     // An interlaced image's rows come pass by pass, out of order: it is sampled, not averaged.
     bool read = false;
     if (layout.interlaced) {
-        NearestSampler sampler(layout.size, layout.channels, raster.get());
+        NearestSampler sampler(layout.size, layout.channels, *raster);
         read = file.readRows(sampler);
     } else {
-        BoxFilter filter(layout.size, layout.channels, raster.get());
+        BoxFilter filter(layout.size, layout.channels, *raster);
         InOrderRows sampler{filter};
         read = file.readRows(sampler);
     }
     if (!read) return std::nullopt;
-    cairo_surface_mark_dirty(raster.get());
-    return bitmapOf(std::move(raster));
+    return bitmapOf(std::move(*raster));
 }
 
 }  // namespace platform

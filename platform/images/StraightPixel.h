@@ -1,4 +1,4 @@
-// Cairo keeps pixels as premultiplied native-endian ARGB words; files and tests want the colour
+// Rasters keep pixels as premultiplied native-endian ARGB words; files and tests want the colour
 // itself.
 #pragma once
 

@@ -1,4 +1,4 @@
-// A program's side of the graphics module: image decoding and drawing load it on first use.
+// A program's side of the graphics module: drawing and PNG writing load it on first use.
 #include "platform/base/LoadableModule.h"
 #include "platform/modules/ModuleTables.h"
 
@@ -8,14 +8,6 @@ namespace {
 const GraphicsModule& graphics() { return moduleTable<GraphicsModule>(); }
 
 }  // namespace
-
-std::optional<Image> Image::decode(ByteBuffer bytes) {
-    return graphics().decodeImage(std::move(bytes));
-}
-
-std::optional<Image> Image::decode(std::span<const std::byte> bytes) {
-    return graphics().decodeImageCopying(bytes);
-}
 
 Bitmap drawBitmap(const Canvas& canvas, const DrawingPass& draw) {
     return graphics().drawBitmap(canvas, draw);

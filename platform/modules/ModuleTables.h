@@ -14,18 +14,29 @@
 #include "platform/cairo/Rendering.h"
 #include "platform/digest/LibcryptoSha256.h"
 #include "platform/drawing/Image.h"
+#include "platform/images/ImageDecoders.h"
 #include "platform/text/TextDrawing.h"
 #include "platform/unicode/IcuText.h"
 
 namespace platform {
 
-// Images and drawing: gdk-pixbuf, libpng and Cairo.
+// Image decoding into the platform's own rasters: libjpeg, libpng and zlib; the other formats go on
+// to the pixbuf module.
+struct ImagesModule {
+    static constexpr std::string_view fileName = "kestrin-images.so";
+    static constexpr const char* symbol = "kestrinImagesModule";
+
+    std::optional<Image> (*decodeImage)(ByteBuffer bytes);
+    std::optional<Image> (*decodeImageCopying)(std::span<const std::byte> bytes);
+    std::optional<Bitmap> (*rasterForDrawing)(const ImageContents& contents,
+                                              std::optional<PixelSize> target);
+};
+
+// Drawing, into bitmaps and vector documents, and PNG writing: Cairo and libpng.
 struct GraphicsModule {
     static constexpr std::string_view fileName = "kestrin-graphics.so";
     static constexpr const char* symbol = "kestrinGraphicsModule";
 
-    std::optional<Image> (*decodeImage)(ByteBuffer bytes);
-    std::optional<Image> (*decodeImageCopying)(std::span<const std::byte> bytes);
     Bitmap (*drawBitmap)(const Canvas& canvas, const DrawingPass& draw);
     void (*writePng)(const Bitmap& bitmap, int fileDescriptor);
     void (*writeVector)(VectorFormat format, const Canvas& canvas, const DrawingPass& draw,

@@ -1,5 +1,5 @@
-// The graphics module's side of the pixbuf module: loaded when an image comes in a format that the
-// graphics module does not decode itself.
+// The images module's side of the pixbuf module: loaded when an image comes in a format that the
+// images module does not decode itself.
 #include "platform/base/LoadableModule.h"
 #include "platform/modules/PixbufModuleTable.h"
 

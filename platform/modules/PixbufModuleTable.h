@@ -1,5 +1,5 @@
 // The table of functions that the pixbuf module exports (see LoadableModule.h): gdk-pixbuf's
-// loaders, which the graphics module reaches for the formats it does not decode itself.
+// loaders, which the images module reaches for the formats it does not decode itself.
 #pragma once
 
 #include <optional>

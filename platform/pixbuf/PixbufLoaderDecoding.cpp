@@ -232,19 +232,18 @@ class PixbufLoad {
 
 // The decoded pixels reduced to drawingSize: what a decode at a libjpeg scale has beyond the
 // target is filtered away here rather than left for Cairo, so the raster is no larger than drawn.
-CairoSurface rasterFromPixbuf(GdkPixbuf* decoded, std::optional<PixelSize> target) {
+std::optional<ImagePixels> rasterFromPixbuf(GdkPixbuf* decoded, std::optional<PixelSize> target) {
     if (gdk_pixbuf_get_colorspace(decoded) != GDK_COLORSPACE_RGB ||
         gdk_pixbuf_get_bits_per_sample(decoded) != 8) {
-        return nullptr;
+        return std::nullopt;
     }
     const PixelSize size{gdk_pixbuf_get_width(decoded), gdk_pixbuf_get_height(decoded)};
-    CairoSurface raster = newRaster(drawingSize(size, target));
-    if (!raster) return nullptr;
-    BoxFilter filter(size, gdk_pixbuf_get_n_channels(decoded), raster.get());
+    std::optional<ImagePixels> raster = newRaster(drawingSize(size, target));
+    if (!raster) return std::nullopt;
+    BoxFilter filter(size, gdk_pixbuf_get_n_channels(decoded), *raster);
     const guint8* pixels = gdk_pixbuf_read_pixels(decoded);
     const int stride = gdk_pixbuf_get_rowstride(decoded);
     for (std::int64_t y = 0; y < size.height; ++y) filter.addRow(pixels + y * stride);
-    cairo_surface_mark_dirty(raster.get());
     return raster;
 }
 
@@ -264,9 +263,9 @@ std::optional<Image> decodeWithPixbufLoader(ByteBuffer bytes, ImageFormat format
                          std::move(bytes), format, ImageDecoder::pixbufLoader, load.transposed()}}),
                      points);
     }
-    CairoSurface raster = rasterFromPixbuf(load.pixbuf(), std::nullopt);
+    std::optional<ImagePixels> raster = rasterFromPixbuf(load.pixbuf(), std::nullopt);
     if (!raster) return std::nullopt;
-    return Image(std::make_shared<const ImageContents>(ImageContents{bitmapOf(std::move(raster))}),
+    return Image(std::make_shared<const ImageContents>(ImageContents{bitmapOf(std::move(*raster))}),
                  points);
 }
 
@@ -274,9 +273,9 @@ std::optional<Bitmap> decodePixbufLoaderRaster(std::span<const std::byte> bytes,
                                                std::optional<PixelSize> target, bool transposed) {
     const PixbufLoad load(bytes, format, target, transposed);
     if (!load.pixbuf()) return std::nullopt;
-    CairoSurface raster = rasterFromPixbuf(load.pixbuf(), target);
+    std::optional<ImagePixels> raster = rasterFromPixbuf(load.pixbuf(), target);
     if (!raster) return std::nullopt;
-    return bitmapOf(std::move(raster));
+    return bitmapOf(std::move(*raster));
 }
 
 }  // namespace platform

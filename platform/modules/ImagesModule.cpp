@@ -1,0 +1,8 @@
+// The images module's side: the platform's image decoding, as one table.
+#include "platform/modules/ModuleTables.h"
+
+extern "C" const platform::ImagesModule kestrinImagesModule = {
+    [](platform::ByteBuffer bytes) { return platform::Image::decode(std::move(bytes)); },
+    [](std::span<const std::byte> bytes) { return platform::Image::decode(bytes); },
+    platform::rasterForDrawing,
+};
