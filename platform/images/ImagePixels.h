@@ -24,7 +24,6 @@ class ImagePixels {
     // Bytes from the start of one row to the next.
     int stride() const noexcept { return width_ * static_cast<int>(sizeof(std::uint32_t)); }
 
-    std::byte* data() noexcept { return memory_.data(); }
     const std::byte* data() const noexcept { return memory_.data(); }
     std::uint32_t* row(int y) noexcept { return reinterpret_cast<std::uint32_t*>(rowStart(y)); }
     const std::uint32_t* row(int y) const noexcept {
