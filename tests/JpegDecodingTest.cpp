@@ -3,11 +3,13 @@
 // to the loader, which then decodes it for every drawing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -46,6 +48,55 @@ void expectSamePixels(const platform::Bitmap& direct, const platform::Bitmap& lo
     }
 }
 
+// Exif data as a camera writes it: "Exif", padding, a TIFF header and its first directory.
+struct ExifEntry {
+    std::uint16_t tag;
+    std::uint16_t type;
+    std::uint32_t count;
+    std::uint32_t value;
+};
+
+constexpr std::uint16_t orientationTag = 0x112;
+constexpr std::uint16_t softwareTag = 0x131;
+constexpr std::uint16_t asciiType = 2;
+constexpr std::uint16_t shortType = 3;
+constexpr std::uint16_t signedLongType = 9;
+
+struct Exif {
+    std::vector<ExifEntry> entries;
+    bool bigEndian = false;
+    std::size_t padding = 2;                         // between "Exif" and the TIFF header
+    std::optional<std::uint32_t> directoryOffset{};  // from the header; else right after it
+    std::optional<std::uint16_t> tagCount{};         // else as many as there are entries
+};
+
+void append(std::string& out, std::uint32_t value, int bytes, bool bigEndian) {
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<char>(value >> (8 * (bigEndian ? bytes - 1 - i : i)) & 0xff));
+    }
+}
+
+std::string exifData(const Exif& exif) {
+    const bool big = exif.bigEndian;
+    std::string data("Exif");
+    data.append(exif.padding, '\0');
+    data.append(big ? std::string_view("MM\0\x2a", 4) : std::string_view("II\x2a\0", 4));
+    append(data, exif.directoryOffset.value_or(8), 4, big);
+    append(data, exif.tagCount.value_or(static_cast<std::uint16_t>(exif.entries.size())), 2, big);
+    for (const ExifEntry& entry : exif.entries) {
+        append(data, entry.tag, 2, big);
+        append(data, entry.type, 2, big);
+        append(data, entry.count, 4, big);
+        // A SHORT stands in the first two bytes of the value field.
+        append(data, entry.value, entry.type == shortType ? 2 : 4, big);
+        if (entry.type == shortType) data.append(2, '\0');
+    }
+    append(data, 0, 4, big);  // no next directory
+    return data;
+}
+
+ExifEntry orientation(std::uint32_t value) { return {orientationTag, shortType, 1, value}; }
+
 struct Sample {
     std::string name;
     std::string jpeg;
@@ -65,15 +116,69 @@ std::vector<Sample> samples() {
         {"CMYK", contents(corpus / "mozilla" / "jpg-cmyk-1.jpg"), false},
         {"scan by component", contents(corpus / "non-interleaved-mcu.jpg"), false},
         {"Exif orientation", testing_support::withOrientation(grey, 6), false},
+        {"Exif orientation 1", testing_support::withOrientation(grey, 1), true},
         {"cut short", grey.substr(0, grey.size() / 2), false},
     };
+}
+
+// Exif data read as gdk-pixbuf's loader reads it: what it plainly leaves upright decodes straight,
+// the rest, turned or unsure, is left to the loader.
+std::vector<Sample> exifSamples() {
+    using testing_support::withApp1;
+    const std::string colour =
+        contents(testData / "images" / "jpeg-decoder" / "reftest" / "restarts.jpg");
+    const auto with = [&](const Exif& exif) { return withApp1(colour, exifData(exif)); };
+    const std::string one = exifData({.entries = {orientation(1)}});
+    const std::string six = exifData({.entries = {orientation(6)}});
+    const std::string twoTags =
+        exifData({.entries = {orientation(1), {softwareTag, asciiType, 4, 0x74736574}}});
+    return {
+        {"Exif, orientation 1, little-endian", with({.entries = {orientation(1)}}), true},
+        {"Exif, orientation 1, big-endian", with({.entries = {orientation(1)}, .bigEndian = true}),
+         true},
+        {"Exif, orientation 1 as a signed long",
+         with({.entries = {{orientationTag, signedLongType, 1, 1}}}), true},
+        {"Exif without an orientation tag",
+         with({.entries = {{softwareTag, asciiType, 4, 0x74736574}}}), true},
+        {"Exif, its TIFF header further on", with({.entries = {orientation(1)}, .padding = 6}),
+         true},
+        {"Exif, two segments of orientation 1", withApp1(withApp1(colour, one), one), true},
+        {"APP1 of other data",
+         withApp1(colour, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 34)), true},
+        {"Exif, orientation 6", with({.entries = {orientation(6)}}), false},
+        {"Exif, orientation 8, big-endian", with({.entries = {orientation(8)}, .bigEndian = true}),
+         false},
+        {"Exif, orientation 1 then 6", withApp1(withApp1(colour, six), one), false},
+        {"Exif, orientation tags 1 and 6", with({.entries = {orientation(1), orientation(6)}}),
+         false},
+        {"Exif, orientation out of range", with({.entries = {orientation(9)}}), false},
+        {"Exif, orientation of two values", with({.entries = {{orientationTag, shortType, 2, 1}}}),
+         false},
+        {"Exif shorter than the loader reads", with({}), false},
+        {"Exif without a TIFF header in reach", with({.entries = {orientation(1)}, .padding = 14}),
+         false},
+        {"Exif, directory past the end",
+         with({.entries = {orientation(1)}, .directoryOffset = 4096}), false},
+        {"Exif, directory offset wrapping around",
+         with({.entries = {orientation(1)}, .directoryOffset = 0xfffffffc}), false},
+        {"Exif, more tags than it holds", with({.entries = {orientation(1)}, .tagCount = 3}),
+         false},
+        {"Exif, cut in its directory", withApp1(colour, twoTags.substr(0, twoTags.size() - 10)),
+         false},
+    };
+}
+
+std::vector<Sample> allSamples() {
+    std::vector<Sample> all = samples();
+    for (Sample& sample : exifSamples()) all.push_back(std::move(sample));
+    return all;
 }
 
 TEST(JpegDecodingTest, DirectDecodingGivesWhatTheLoaderGives) {
     const std::vector<std::optional<PixelSize>> targets{std::nullopt, PixelSize{1, 1},
                                                         PixelSize{64, 64}, PixelSize{169, 254},
                                                         PixelSize{5000, 5000}};
-    for (const Sample& sample : samples()) {
+    for (const Sample& sample : allSamples()) {
         SCOPED_TRACE(sample.name);
         ASSERT_FALSE(sample.jpeg.empty());
         for (const std::optional<PixelSize>& target : targets) {
@@ -101,7 +206,7 @@ TEST(JpegDecodingTest, ImagesDrawWithTheDecoderThatCheckedThem) {
     // from the rows its check decoded, the rest from a decode of its own.
     const std::vector<std::optional<PixelSize>> targets{std::nullopt, PixelSize{64, 64},
                                                         PixelSize{169, 254}};
-    for (const Sample& sample : samples()) {
+    for (const Sample& sample : allSamples()) {
         SCOPED_TRACE(sample.name);
         const std::optional<platform::Image> image = platform::Image::decode(bytes(sample.jpeg));
         if (!sample.direct && !image) continue;  // damaged beyond what the loader shows

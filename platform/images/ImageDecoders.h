@@ -88,7 +88,8 @@ std::optional<Bitmap> decodePngRaster(std::span<const std::byte> bytes,
 
 // A JPEG decoded straight with libjpeg, as drawn over `target` device pixels, and its natural size;
 // nothing where that might not give what gdk-pixbuf's loader gives (a progressive file, another
-// colour space, Exif data, a damaged stream, a size beyond the budget): the loader decides then.
+// colour space, Exif data that may turn it, a damaged stream, a size beyond the budget): the loader
+// decides then.
 struct DirectJpeg {
     Bitmap raster;
     Size naturalSize;

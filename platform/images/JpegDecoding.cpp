@@ -1,7 +1,7 @@
 // JPEG straight through libjpeg, for the files where that gives what gdk-pixbuf's loader gives, so
 // that the common cover needs neither gdk-pixbuf nor the GLib input and output stack it brings: a
-// single-scan file in colour or grey, without Exif data (which may turn it), decoded without a
-// single complaint. The loader's choices are taken as they are: the same scale, libjpeg's default
+// single-scan file in colour or grey, without Exif data that turns it, decoded without a single
+// complaint. The loader's choices are taken as they are: the same scale, libjpeg's default
 // decoding, and the resolution as the loader reads it.
 // libjpeg's header expects size_t and FILE declared before it.
 #include <cstdio>
@@ -11,11 +11,11 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <vector>
 
 #include "platform/images/BoxFilter.h"
+#include "platform/images/ExifOrientation.h"
 #include "platform/images/ImageDecoders.h"
 #include "platform/images/ImageRaster.h"
 
@@ -61,21 +61,22 @@ bool readScanByScanHeader(JpegDecompression& jpeg, std::span<const std::byte> by
     jpeg_create_decompress(&jpeg.info);
     jpeg.created = true;
     jpeg_mem_src(&jpeg.info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    // Enough of each APP1 segment to tell Exif data.
-    jpeg_save_markers(&jpeg.info, JPEG_APP0 + 1, 4);
+    // All of each APP1 segment, as the loader saves it to read the Exif orientation.
+    jpeg_save_markers(&jpeg.info, JPEG_APP0 + 1, 0xffff);
     return jpeg_read_header(&jpeg.info, TRUE) == JPEG_HEADER_OK &&
            !jpeg_has_multiple_scans(&jpeg.info);
 }
 
-bool hasExif(const jpeg_decompress_struct& info) noexcept {
+// The loader reads every APP1 segment, and the last orientation it finds turns the picture.
+bool leftUpright(const jpeg_decompress_struct& info) noexcept {
     for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr;
          marker = marker->next) {
-        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 4 &&
-            std::memcmp(marker->data, "Exif", 4) == 0) {
-            return true;
+        if (marker->marker == JPEG_APP0 + 1 &&
+            !exifLeavesUpright(std::as_bytes(std::span(marker->data, marker->data_length)))) {
+            return false;
         }
     }
-    return false;
+    return true;
 }
 
 // Sets libjpeg to decode at the scale chosen; true when that gives the size it is to give.
@@ -147,7 +148,7 @@ struct DirectHeader {
 std::optional<DirectHeader> prepareDirectDecode(JpegDecompression& jpeg,
                                                 std::span<const std::byte> bytes,
                                                 std::optional<PixelSize> target) {
-    if (!readScanByScanHeader(jpeg, bytes) || hasExif(jpeg.info)) return std::nullopt;
+    if (!readScanByScanHeader(jpeg, bytes) || !leftUpright(jpeg.info)) return std::nullopt;
     const jpeg_decompress_struct& info = jpeg.info;
     const bool colour = info.out_color_space == JCS_RGB && info.num_components == 3;
     const bool grey = info.out_color_space == JCS_GRAYSCALE && info.num_components == 1;

@@ -252,14 +252,19 @@ std::string progressiveGreyJpeg(std::uint16_t width, std::uint16_t height,
     return greyJpegScans(width, height, 0, true, endOfBandScans);
 }
 
+std::string withApp1(std::string_view jpeg, std::string_view data) {
+    std::string segment("\xff\xe1", 2);
+    appendBigEndian(segment, static_cast<std::uint32_t>(data.size() + 2), 2);
+    segment.append(data);
+    return std::string(jpeg.substr(0, 2)) + segment + std::string(jpeg.substr(2));
+}
+
 std::string withOrientation(std::string_view jpeg, std::uint16_t orientation) {
     // A big-endian TIFF header and one directory entry: tag 0x0112, a SHORT.
     std::string exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 24);
     appendBigEndian(exif, orientation, 2);
     exif.append(6, '\0');  // padding, then no next directory
-    std::string segment("\xff\xe1", 2);
-    appendBigEndian(segment, static_cast<std::uint32_t>(exif.size() + 2), 2);
-    return std::string(jpeg.substr(0, 2)) + segment + exif + std::string(jpeg.substr(2));
+    return withApp1(jpeg, exif);
 }
 
 std::string cornerTiff(std::uint16_t orientation) {

@@ -30,6 +30,8 @@ std::string greyJpeg(std::uint16_t width, std::uint16_t height, std::uint16_t do
 std::string progressiveGreyJpeg(std::uint16_t width, std::uint16_t height,
                                 std::size_t endOfBandScans);
 
+// The JPEG with an APP1 segment of that data put in front of its other segments.
+std::string withApp1(std::string_view jpeg, std::string_view data);
 // The JPEG with an Exif orientation tag (1 to 8) put in front of its other segments.
 std::string withOrientation(std::string_view jpeg, std::uint16_t orientation);
 
