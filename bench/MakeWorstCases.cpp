@@ -25,14 +25,15 @@
 #include <string_view>
 #include <vector>
 
-#include "model/BookPreview.h"
 #include "model/PackageLimits.h"
 #include "support/GeneratedImages.h"
 #include "support/PngPasses.h"
+#include "support/TextBytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::digestOf;
 using Bytes = std::string;
 
 void littleEndian(Bytes& out, std::uint64_t value, int bytes) {
@@ -376,10 +377,6 @@ void writeFile(const fs::path& path, std::string_view contents) {
     std::ofstream out(path, std::ios::binary);
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string digestOf(std::string_view bytes) {
-    return model::BookPreview::digest(std::as_bytes(std::span(bytes.data(), bytes.size())));
 }
 
 constexpr std::string_view manifest =

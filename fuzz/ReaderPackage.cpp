@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -27,6 +26,7 @@
 #include "platform/base/FileUrl.h"
 #include "platform/cairo/Rendering.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TextBytes.h"
 
 namespace {
 
@@ -105,8 +105,7 @@ std::array<std::optional<std::string>, partFiles.size()> split(std::string_view 
 }
 
 std::string digestOf(const std::optional<std::string>& part) {
-    const std::string_view bytes = part ? std::string_view(*part) : std::string_view();
-    return model::BookPreview::digest(std::as_bytes(std::span(bytes.data(), bytes.size())));
+    return testing_support::digestOf(part ? std::string_view(*part) : std::string_view());
 }
 
 void replaceAll(std::string& text, std::string_view placeholder, const std::string& value) {

@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 #include <ostream>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "support/BookPackageBuilder.h"
 #include "support/CocoaErrorAssertions.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TextBytes.h"
 
 namespace {
 
@@ -28,6 +28,7 @@ using model::BookPreview;
 using platform::CocoaError;
 using platform::FileUrl;
 using testing_support::BookPackageBuilder;
+using testing_support::digestOf;
 
 constexpr const char* emptyDigest =
     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
@@ -46,10 +47,6 @@ struct Summary {
         return s.pages ? out << *s.pages << " pages}" : out << "no pages}";
     }
 };
-
-std::string digestOf(std::string_view bytes) {
-    return BookPreview::digest(std::as_bytes(std::span(bytes.data(), bytes.size())));
-}
 
 Summary summaryOf(const BookPreview& book) {
     return {book.title(), book.author(), book.cover().has_value(), book.pages()};

@@ -18,19 +18,23 @@
 #include "support/ChildProcess.h"
 #include "support/CocoaErrorAssertions.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TextBytes.h"
 
 namespace {
 
 using model::BookPreview;
 using platform::CocoaError;
 using platform::FileUrl;
+using testing_support::digestOf;
+using testing_support::text;
 
-std::string text(const platform::ByteBuffer& buffer) {
-    return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());
-}
-
-std::string digestOf(std::string_view bytes) {
-    return BookPreview::digest(std::as_bytes(std::span(bytes.data(), bytes.size())));
+// What readPieces hands over, in order.
+std::string readInPieces(const platform::LocatedFile& file, std::int64_t atMost) {
+    std::string pieces;
+    file.readPieces(atMost, [&](std::span<const std::byte> piece) {
+        pieces.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    });
+    return pieces;
 }
 
 class BoundedDataTest : public testing::Test {
@@ -133,29 +137,16 @@ TEST_F(BoundedDataTest, ReadInPiecesNeverTakesMoreThanTheTestedSize) {
     for (int i = 0; contents.size() < 200'000; ++i) contents += std::to_string(i) + ' ';
     directory_.write("large", contents);
     const platform::LocatedFile large(url("large"));
-    std::string pieces;
-    large.readPieces(static_cast<std::int64_t>(contents.size()),
-                     [&](std::span<const std::byte> piece) {
-                         pieces.append(reinterpret_cast<const char*>(piece.data()), piece.size());
-                     });
-    EXPECT_EQ(pieces, contents);
+    EXPECT_EQ(readInPieces(large, static_cast<std::int64_t>(contents.size())), contents);
 
     // The file grows after its size was tested, and shrinks: never more than the tested size, and
     // what is there.
     directory_.write("changing", "0123456789");
     const platform::LocatedFile changing(url("changing"));
     directory_.write("changing", "0123456789abcdef");
-    std::string grown;
-    changing.readPieces(10, [&](std::span<const std::byte> piece) {
-        grown.append(reinterpret_cast<const char*>(piece.data()), piece.size());
-    });
-    EXPECT_EQ(grown, "0123456789");
+    EXPECT_EQ(readInPieces(changing, 10), "0123456789");
     std::filesystem::resize_file(directory_.path() / "changing", 4);
-    std::string shrunk;
-    changing.readPieces(10, [&](std::span<const std::byte> piece) {
-        shrunk.append(reinterpret_cast<const char*>(piece.data()), piece.size());
-    });
-    EXPECT_EQ(shrunk, "0123");
+    EXPECT_EQ(readInPieces(changing, 10), "0123");
 }
 
 TEST_F(BoundedDataTest, StylesDigest) {

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "support/CocoaErrorAssertions.h"
 #include "support/GeneratedImages.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TextBytes.h"
 
 namespace {
 
@@ -31,14 +31,8 @@ namespace fs = std::filesystem;
 using model::BookPreview;
 using platform::CocoaError;
 using platform::FileUrl;
-
-std::string text(const platform::ByteBuffer& buffer) {
-    return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());
-}
-
-std::string digestOf(std::string_view bytes) {
-    return BookPreview::digest(std::as_bytes(std::span(bytes.data(), bytes.size())));
-}
+using testing_support::digestOf;
+using testing_support::text;
 
 // Puts a link to `target` where `entry` is, in one step, as an attacker racing the reader would.
 void swapInLink(const fs::path& entry, const fs::path& target) {

@@ -2,15 +2,15 @@
 
 #include <glib.h>
 
-#include <memory>
 #include <utility>
+
+#include "platform/base/UniqueCPtr.h"
 
 namespace platform {
 namespace {
 
 std::array<std::uint8_t, 32> glibSha256(std::span<const std::byte> bytes) {
-    const std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(
-        g_checksum_new(G_CHECKSUM_SHA256), g_checksum_free);
+    const UniqueCPtr<GChecksum, g_checksum_free> checksum(g_checksum_new(G_CHECKSUM_SHA256));
     g_checksum_update(checksum.get(), reinterpret_cast<const guchar*>(bytes.data()),
                       static_cast<gssize>(bytes.size()));
     std::array<std::uint8_t, 32> digest{};

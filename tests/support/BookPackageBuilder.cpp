@@ -5,17 +5,12 @@
 #include <cerrno>
 #include <cstddef>
 #include <fstream>
-#include <span>
 #include <system_error>
 
-#include "model/BookPreview.h"
+#include "support/TextBytes.h"
 
 namespace testing_support {
 namespace {
-
-std::string digestOf(std::string_view text) {
-    return model::BookPreview::digest(std::as_bytes(std::span(text.data(), text.size())));
-}
 
 std::string replacedAll(std::string text, std::string_view placeholder, std::string_view value) {
     for (std::size_t at = text.find(placeholder); at != std::string::npos;
