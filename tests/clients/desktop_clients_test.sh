@@ -52,7 +52,21 @@ case $client in
         sed "s,$prefix/,/opt/kestrin/,g" "$entry" >"$work/opt-entry/thumbnailers/kestrin.thumbnailer"
         XDG_DATA_DIRS="$work/opt-entry:/usr/share" timeout 600 "$python" "$here/thumbnail_factories.py" \
             "$client" /opt/kestrin/bin/KestrinThumbnail "$source/examples" --outside-usr ;;
+    tumbler | tumbler-loss)
+        # tumblerd loads plugins only from its own folder: the built plugin joins a copy of it.
+        plugin=$(find "$work/install" -name tumbler-kestrin-thumbnailer.so)
+        if [ -n "$plugin" ]; then
+            plugins=$(ls -d /usr/lib/*/tumbler-1/plugins | head -n 1)
+            cp -a "$plugins" "$work/plugins"
+            cp "$plugin" "$work/plugins/"
+            mount --bind "$work/plugins" "$plugins"
+        fi ;;
+    *) fail "no such client" ;;
+esac
+case $client in
     tumbler)
         timeout 600 dbus-run-session -- "$python" "$here/tumbler.py" "$program" "$source/examples" ;;
-    *) fail "no such client" ;;
+    tumbler-loss)
+        timeout 1800 dbus-run-session -- "$python" "$source/bench/tumbler_loss.py" "$source/examples" \
+            ${KESTRIN_LOSS_ROUNDS:-3} ${KESTRIN_LOSS_ITEMS:-60} ;;
 esac

@@ -1,6 +1,7 @@
 """Thunar's thumbnail service, tumbler, asked for folder thumbnails as Thunar asks it: over D-Bus,
 type inode/directory, for a book with a cover image, a book with a drawn cover and a plain folder,
-in every flavour that tumbler offers (Thunar asks for normal, large, x-large or xx-large).
+in every flavour that tumbler offers (Thunar asks for normal, large, x-large or xx-large); then
+for a shelf of books that come into view together, in the requests that Thunar makes for them.
 
 Usage: tumbler.py PROGRAM EXAMPLES   (on a session bus of its own: under dbus-run-session)
 
@@ -8,28 +9,25 @@ PROGRAM is the installed KestrinThumbnail that the entry names; EXAMPLES the exa
 The caller gives the process a private HOME and XDG_CACHE_HOME, and XDG_DATA_DIRS that reach the
 installed entry. tumblerd is started here and stopped at the end.
 """
-import glob
-import hashlib
 import os
-import subprocess
 import sys
 import tempfile
-import time
 
 import gi
 
 gi.require_version("GdkPixbuf", "2.0")
-from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
+from gi.repository import GdkPixbuf, Gio  # noqa: E402
 
 import books  # noqa: E402
+import tumbler_service  # noqa: E402
 from drawn import drawn_directly, pixels  # noqa: E402
+from tumbler_service import WAIT_SECONDS, cached_thumbnail, run_until  # noqa: E402
 
-SERVICE = "org.freedesktop.thumbnails.Thumbnailer1"
-OBJECT = "/org/freedesktop/thumbnails/Thumbnailer1"
 FOLDER_TYPE = "inode/directory"
 # The flavours that a file manager may ask for, and their sizes.
 FLAVOURS = {"normal": 128, "large": 256, "x-large": 512, "xx-large": 1024}
-WAIT_SECONDS = 60
+# Books on a shelf that Thunar shows at once.
+SHELF_SIZE = 16
 
 program, examples = sys.argv[1], sys.argv[2]
 failures = []
@@ -39,50 +37,6 @@ def check(condition, message):
     if not condition:
         failures.append(message)
     return condition
-
-
-def run_until(done, seconds):
-    """Runs the main loop until done() holds or the time is up; whether done() holds."""
-    context = GLib.MainContext.default()
-    deadline = time.monotonic() + seconds
-    while not done() and time.monotonic() < deadline:
-        context.iteration(False) or time.sleep(0.02)
-    return done()
-
-
-def has_owner(bus):
-    reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                          "NameHasOwner", GLib.Variant("(s)", (SERVICE,)), GLib.VariantType("(b)"),
-                          Gio.DBusCallFlags.NONE, -1, None)
-    return reply.unpack()[0]
-
-
-def cached_thumbnail(uri, flavour):
-    """Where the thumbnail of `uri` is kept, by the freedesktop thumbnail convention."""
-    name = hashlib.md5(uri.encode()).hexdigest() + ".png"
-    return os.path.join(GLib.get_user_cache_dir(), "thumbnails", flavour, name)
-
-
-def tumblerd():
-    found = sorted(glob.glob("/usr/lib/*/tumbler-1/tumblerd"))
-    if not found:
-        sys.exit("tumbler: tumblerd is not installed (scripts/install-deps.sh --dev installs it)")
-    return found[0]
-
-
-def queue(bus, uris, flavour):
-    """Asks for the thumbnails of `uris` in `flavour`, as Thunar does; the request's handle."""
-    reply = bus.call_sync(
-        SERVICE, OBJECT, SERVICE, "Queue",
-        GLib.Variant("(asasssu)", (uris, [FOLDER_TYPE] * len(uris), flavour, "default", 0)),
-        GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, -1, None)
-    return reply.unpack()[0]
-
-
-def flavours(bus):
-    reply = bus.call_sync(SERVICE, OBJECT, SERVICE, "GetFlavors", None, GLib.VariantType("(as)"),
-                          Gio.DBusCallFlags.NONE, -1, None)
-    return [flavour for flavour in FLAVOURS if flavour in reply.unpack()[0]]
 
 
 def check_answers(flavour, answers, shelf, uris, scratch):
@@ -110,41 +64,33 @@ def check_answers(flavour, answers, shelf, uris, scratch):
           f"plain folder ({flavour}): a thumbnail")
 
 
-with tempfile.TemporaryDirectory() as scratch:
+def check_shelf(tumbler, scratch):
+    """Books that come into view together, asked for as Thunar asks: each keeps its thumbnails."""
+    shelf = tempfile.mkdtemp(dir=scratch)
+    uris = []
+    for index in range(SHELF_SIZE):
+        book = books.titled_copy(os.path.join(examples, "Draft.kbook"), f"Volume {index}", shelf,
+                                 f"Volume{index:02}.kbook")
+        uris.append(Gio.File.new_for_path(book).get_uri())
+    handles = tumbler.queue_as_thunar(uris, FOLDER_TYPE)
+    if check(run_until(lambda: tumbler.finished(handles), WAIT_SECONDS * 5),
+             "shelf: not all requests finished"):
+        lost = tumbler_service.lost(uris)
+        check(not lost, f"shelf: {len(lost)} of {SHELF_SIZE} books lost a thumbnail")
+
+
+with tempfile.TemporaryDirectory() as scratch, tumbler_service.running() as tumbler:
     shelf = books.make(examples, tempfile.mkdtemp(dir=scratch))
     uris = {name: Gio.File.new_for_path(path).get_uri() for name, path in shelf.items()}
     asked = [uris[name] for name in ("Lighthouse.kbook", "Draft.kbook", "plain")]
-
-    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    # What tumbler answered, by request handle and signal.
-    answers = {}
-
-    def on_signal(connection, sender, path, interface, signal, parameters):
-        values = parameters.unpack()
-        answers.setdefault(values[0], {"Ready": [], "Error": [], "Finished": []})
-        answers[values[0]].setdefault(signal, []).append(values)
-
-    bus.signal_subscribe(None, SERVICE, None, OBJECT, None, Gio.DBusSignalFlags.NONE, on_signal)
-
-    daemon = subprocess.Popen([tumblerd()])
-    try:
-        if not run_until(lambda: daemon.poll() is not None or has_owner(bus), WAIT_SECONDS) \
-                or daemon.poll() is not None:
-            sys.exit(f"tumbler: tumblerd did not take {SERVICE} on the bus")
-        offered = flavours(bus)
-        check("large" in offered, f"tumbler offers no large flavour, only {offered}")
-        for flavour in offered:
-            handle = queue(bus, asked, flavour)
-            if check(run_until(lambda: answers.get(handle, {}).get("Finished"), WAIT_SECONDS),
-                     f"{flavour}: no Finished signal within {WAIT_SECONDS} s"):
-                check_answers(flavour, answers[handle], shelf, uris, scratch)
-    finally:
-        daemon.terminate()
-        try:
-            daemon.wait(10)
-        except subprocess.TimeoutExpired:
-            daemon.kill()
-            daemon.wait()
+    offered = [flavour for flavour in FLAVOURS if flavour in tumbler.flavours()]
+    check("large" in offered, f"tumbler offers no large flavour, only {offered}")
+    for flavour in offered:
+        handle = tumbler.queue(asked, FOLDER_TYPE, flavour)
+        if check(run_until(lambda: tumbler.answers.get(handle, {}).get("Finished"), WAIT_SECONDS),
+                 f"{flavour}: no Finished signal within {WAIT_SECONDS} s"):
+            check_answers(flavour, tumbler.answers[handle], shelf, uris, scratch)
+    check_shelf(tumbler, scratch)
 
 for failure in failures:
     print(f"tumbler: {failure}", file=sys.stderr)
