@@ -4,20 +4,32 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <linux/io_uring.h>
 #include <netinet/in.h>
 #include <sched.h>
+#include <sys/fanotify.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/klog.h>
 #include <sys/mman.h>
+#include <sys/msg.h>
 #include <sys/personality.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -256,15 +268,154 @@ TEST_F(SystemCallFilterTest, ReadsFilesLoadsModulesAndStartsThreads) {
              return refusal(written);
          },
          0},
-        {"start a process",
+        {"change its own limits and priority",
          [] {
-             const pid_t child = ::fork();
-             if (child == 0) ::_exit(0);
-             return refusal(child > 0);
+             rlimit limit{};
+             return refusal(::prlimit(0, RLIMIT_NOFILE, nullptr, &limit) == 0 &&
+                            ::prlimit(::getpid(), RLIMIT_NOFILE, &limit, nullptr) == 0 &&
+                            ::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0)) == 0);
          },
          0},
         {"ask for the execution domain", [] { return refusal(::personality(0xffffffff) != -1); },
          0},
+    };
+    for (const Case& each : cases) EXPECT_EQ(filtered(each.step), each.refusal) << each.what;
+}
+
+// `start` is a call that starts a process.
+int startRefusal(const std::function<long()>& start) {
+    const long child = start();
+    if (child == 0) ::_exit(0);
+    if (child > 0) ::waitpid(static_cast<pid_t>(child), nullptr, 0);
+    return refusal(child > 0);
+}
+
+// The runner's own settings, given back to it unchanged.
+int limitRefusal(pid_t process) {
+    rlimit limit{};
+    return refusal(::prlimit(process, RLIMIT_CPU, nullptr, &limit) == 0);
+}
+
+int affinityRefusal(pid_t process) {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    return refusal(::sched_getaffinity(process, sizeof cpus, &cpus) == 0 &&
+                   ::sched_setaffinity(process, sizeof cpus, &cpus) == 0);
+}
+
+int schedulerRefusal(pid_t process) {
+    sched_param parameters{};
+    const int policy = ::sched_getscheduler(process);
+    return refusal(::sched_getparam(process, &parameters) == 0 &&
+                   ::sched_setscheduler(process, policy, &parameters) == 0);
+}
+
+int priorityRefusal(pid_t process) {
+    errno = 0;
+    const int priority = ::getpriority(PRIO_PROCESS, static_cast<id_t>(process));
+    return refusal(errno == 0 &&
+                   ::setpriority(PRIO_PROCESS, static_cast<id_t>(process), priority) == 0);
+}
+
+int ioPriorityRefusal(pid_t process) {
+    constexpr int whoProcess = 1;  // IOPRIO_WHO_PROCESS
+    const long priority = ::syscall(SYS_ioprio_get, whoProcess, process);
+    return refusal(priority >= 0 && ::syscall(SYS_ioprio_set, whoProcess, process, priority) == 0);
+}
+
+// What a hijacked reader could turn on the user beyond the files it may read: each is refused,
+// and each works without the filter. Another process is the test runner, whose settings are set to
+// what they were.
+TEST_F(SystemCallFilterTest, LeavesTheUsersFilesAndProcessesAlone) {
+    const std::filesystem::path file = directory_.write("secret", "secret");
+    const std::string path = file.string();
+    ::chmod(path.c_str(), 0600);
+    const int segment = ::shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+    ASSERT_GE(segment, 0);
+    const pid_t runner = ::getpid();
+    const std::vector<Case> cases{
+        {"chmod", [&] { return refusal(::chmod(path.c_str(), 0600) == 0); }, EPERM},
+        {"fchmodat2",
+         [&] {
+             constexpr long fchmodat2 = 452;
+             return refusal(::syscall(fchmodat2, AT_FDCWD, path.c_str(), 0600, 0) == 0);
+         },
+         EPERM},
+        {"chown", [&] { return refusal(::chown(path.c_str(), ::getuid(), ::getgid()) == 0); },
+         EPERM},
+        {"utimensat", [&] { return refusal(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0); },
+         EPERM},
+        {"setxattr and removexattr",
+         [&] {
+             return refusal(::setxattr(path.c_str(), "user.kestrin", "x", 1, 0) == 0 &&
+                            ::removexattr(path.c_str(), "user.kestrin") == 0);
+         },
+         EPERM},
+        {"attach another process's shared memory",
+         [&] {
+             void* memory = ::shmat(segment, nullptr, SHM_RDONLY);
+             return refusal(memory != reinterpret_cast<void*>(-1) && ::shmdt(memory) == 0);
+         },
+         EPERM},
+        {"make a message queue",
+         [] {
+             const int queue = ::msgget(IPC_PRIVATE, IPC_CREAT | 0600);
+             return refusal(queue >= 0 && ::msgctl(queue, IPC_RMID, nullptr) == 0);
+         },
+         EPERM},
+        {"watch a folder",
+         [&] {
+             const platform::FileDescriptor watch(::inotify_init1(IN_CLOEXEC));
+             return refusal(
+                 watch.get() >= 0 &&
+                 ::inotify_add_watch(watch.get(), directory_.path().c_str(), IN_ACCESS) >= 0);
+         },
+         EPERM},
+        {"limit another process", [&] { return limitRefusal(runner); }, EPERM},
+        {"pin another process", [&] { return affinityRefusal(runner); }, EPERM},
+        {"schedule another process", [&] { return schedulerRefusal(runner); }, EPERM},
+        {"prioritise another process", [&] { return priorityRefusal(runner); }, EPERM},
+        {"prioritise another process's I/O", [&] { return ioPriorityRefusal(runner); }, EPERM},
+        {"start a process",
+         [] { return startRefusal([] { return ::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0); }); },
+         EPERM},
+        {"fork", [] { return startRefusal([] { return ::syscall(SYS_fork); }); }, EPERM},
+    };
+    expectUnfilteredAndFiltered(cases);
+    ::shmctl(segment, IPC_RMID, nullptr);
+}
+
+// Calls that would reach other processes, or the whole system, even when they change nothing, so
+// they run under the filter only; each changes nothing should it get through.
+TEST_F(SystemCallFilterTest, RefusesWhatOnlyRootCouldDo) {
+    constexpr id_t unusedUser = 0x7ffffff0;
+    const std::filesystem::path file = directory_.write("file", "");
+    const std::vector<Case> cases{
+        {"watch a file system", [] { return refusal(::fanotify_init(FAN_CLASS_NOTIF, 0) >= 0); },
+         EPERM},
+        {"prioritise every process of a user",
+         [] { return refusal(::setpriority(PRIO_USER, unusedUser, 0) == 0); }, EPERM},
+        {"vfork", [] { return refusal(::syscall(SYS_vfork) >= 0); }, EPERM},
+        {"set the host name",
+         [] {
+             // To the name it has, should the call get through.
+             std::array<char, 256> name{};
+             return refusal(::gethostname(name.data(), name.size() - 1) == 0 &&
+                            ::sethostname(name.data(), std::strlen(name.data())) == 0);
+         },
+         EPERM},
+        {"read the kernel log", [] { return refusal(::klogctl(10, nullptr, 0) >= 0); }, EPERM},
+        {"set the clock",
+         [] { return refusal(::syscall(SYS_settimeofday, nullptr, nullptr) == 0); }, EPERM},
+        {"change user", [] { return refusal(::setresuid(-1, -1, -1) == 0); }, EPERM},
+        {"change a file's attribute flags",
+         [&] {
+             const platform::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+             int flags = 0;
+             ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags);
+             return refusal(::ioctl(fd.get(), FS_IOC_SETFLAGS, &flags) == 0);
+         },
+         EPERM},
     };
     for (const Case& each : cases) EXPECT_EQ(filtered(each.step), each.refusal) << each.what;
 }

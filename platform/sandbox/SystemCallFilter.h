@@ -1,9 +1,11 @@
 // A seccomp filter that refuses a sandboxed process whatever would let a hijacked decoder reach
-// beyond its own files and memory: sockets of every kind, starting programs, io_uring, tracing and
-// other processes' memory, new namespaces and mounts, kernel interfaces that exploits favour, and
-// typing into its terminal (SystemCallFilter.cpp lists each call). Everything else stays allowed:
-// reading files, mapping and loading libraries, threads, writing through the descriptors it holds.
-// A denied call fails with EPERM, an ordinary failure for a library that tries it.
+// beyond its own files and memory: sockets of every kind, starting programs or processes, io_uring,
+// tracing and other processes' memory, limits and priorities, changes to files' metadata, System V
+// IPC, watching files, new namespaces and mounts, kernel interfaces that exploits favour, what only
+// root could do, and typing into its terminal (SystemCallFilter.cpp lists each call and why).
+// Everything else stays allowed: reading files, mapping and loading libraries, threads, writing
+// through the descriptors it holds. A denied call fails with EPERM, an ordinary failure for a
+// library that tries it.
 #pragma once
 
 namespace platform {
@@ -11,7 +13,7 @@ namespace platform {
 enum class Restriction { enforced, unavailable };
 
 // Whether this build leaves ptrace allowed: AddressSanitizer's leak check at exit stops the
-// process's threads by tracing them.
+// process's threads by tracing them from a helper that shares the process's memory.
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool filterAllowsTracing = true;
 #elif defined(__has_feature)
