@@ -36,4 +36,5 @@ allow OpenSSL 'openssl/' 'platform/digest'
 allow RapidJSON 'rapidjson/' 'platform/json'
 allow simdjson 'simdjson\.h|simdjson/' 'platform/json'
 allow libseccomp 'seccomp\.h' 'platform/sandbox'
+allow libcap 'sys/capability\.h' 'platform/sandbox'
 exit $status

@@ -4,10 +4,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <linux/landlock.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -325,6 +327,37 @@ void present() {}
 void hideKernelSandbox() {
     testing_support::hideLandlock();
     testing_support::hideSystemCallFilters();
+}
+
+// How many capabilities this process holds in its effective, permitted, inheritable and ambient
+// sets, and in its bounding set when `bounding`.
+int capabilitiesHeld(bool bounding) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return -1;
+    int held = 0;
+    for (int capability = 0; ::prctl(PR_CAPBSET_READ, capability) >= 0; ++capability) {
+        const __u32 mask = CAP_TO_MASK(capability);
+        const __user_cap_data_struct& sets = data[CAP_TO_INDEX(capability)];
+        held += (sets.effective & mask) != 0 ? 1 : 0;
+        held += (sets.permitted & mask) != 0 ? 1 : 0;
+        held += (sets.inheritable & mask) != 0 ? 1 : 0;
+        held += ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_IS_SET, capability, 0, 0) == 1 ? 1 : 0;
+        held += bounding && ::prctl(PR_CAPBSET_READ, capability) == 1 ? 1 : 0;
+    }
+    return held;
+}
+
+// Run as root too, the reader holds no capability: permission bits bind it as any user, and no
+// privileged call is open to it.
+TEST_F(SandboxTest, HoldsNoCapabilityWhoeverRunsIt) {
+    const std::filesystem::path unreadable = directory_.write("package/unreadable", "secret");
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    // A process with capabilities (root) may empty its bounding set; one without may not.
+    const bool bounding = capabilitiesHeld(false) > 0;
+    EXPECT_EQ(restricted([&] { return capabilitiesHeld(bounding); }), 0);
+    expectRefusals({{"read a file that only its mode keeps closed",
+                     [&] { return openRefusal(unreadable, O_RDONLY); }, EACCES}});
 }
 
 // Both programs as a host runs them: sandboxed, they draw exactly what they draw where the kernel

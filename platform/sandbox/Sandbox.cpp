@@ -16,6 +16,7 @@
 
 #include "platform/base/FileDescriptor.h"
 #include "platform/base/LoadableModule.h"
+#include "platform/sandbox/Capabilities.h"
 #include "platform/sandbox/SandboxError.h"
 
 namespace platform {
@@ -157,6 +158,7 @@ Confinement enterSandbox(const SandboxAccess& access) {
     // started later from gaining rights through set-user-ID bits.
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         throwSandboxError("prctl(PR_SET_NO_NEW_PRIVS)", errno);
+    dropCapabilities();
     const Restriction fileAccess = restrictFileAccess(access);
     return {fileAccess, filterSystemCalls()};
 }

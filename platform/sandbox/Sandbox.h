@@ -29,12 +29,12 @@ struct Confinement {
     Restriction systemCalls;  // the system call filter
 };
 
-// Restricts the calling process for the rest of its life, and every process it starts: file
-// access to `access`, and the system calls. Landlock restricts the calling thread and the threads
-// it starts afterwards, so call it before any other thread runs. Rights that the running kernel
-// does not know are left out, and a part the kernel lacks altogether, silently; throws
-// std::system_error when the kernel has a part but the restriction fails, so that no request runs
-// less confined than intended.
+// Restricts the calling process for the rest of its life, and every process it starts: no
+// capabilities (Capabilities.h), file access to `access`, and the system calls. Landlock restricts
+// the calling thread and the threads it starts afterwards, so call it before any other thread runs.
+// Rights that the running kernel does not know are left out, and a part the kernel lacks
+// altogether, silently; throws std::system_error when the kernel has a part but the restriction
+// fails, so that no request runs less confined than intended.
 Confinement enterSandbox(const SandboxAccess& access);
 
 }  // namespace platform
