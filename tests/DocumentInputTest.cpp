@@ -143,7 +143,8 @@ TEST(DocumentInput, KestrinInfoSaysWhatIsWrongWithItsUsage) {
         const ProgramRun run = testing_support::runProgram(kestrinInfo, c.arguments);
         EXPECT_EQ(run.status, 2) << run.output;
         EXPECT_EQ(run.output, "kestrin-info: " + c.reason +
-                                  "\nUsage: kestrin-info [--why] INPUT\nTry 'kestrin-info "
+                                  "\nUsage: kestrin-info [--why] [--timeout SECONDS] INPUT\nTry "
+                                  "'kestrin-info "
                                   "--help'.\n");
     }
 }

@@ -440,6 +440,35 @@ TEST(SandboxedProgramsTest, KestrinInfoPrintsAsWithoutASandbox) {
     EXPECT_EQ(treeOf(packages.path()), before);
 }
 
+// kestrin-info reads in a child of its own, bounded as the drawing programs are, and passes on
+// none of what its caller left open: here a socket, which the caller holds.
+TEST(SandboxedProgramsTest, KestrinInfoReadsInABoundedChild) {
+    const testing_support::TemporaryDirectory packages;
+    const std::string package = testing_support::BookPackageBuilder().write(packages).string();
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);  // inherited by the program
+    const platform::FileDescriptor inherited(ends[0]);
+    const platform::FileDescriptor peer(ends[1]);
+    std::vector<std::string> sockets;
+    const testing_support::HeldRun held = testing_support::runProgramHoldingItsChild(
+        KESTRIN_INFO_PROGRAM, {"--timeout", "0.2", package}, [&](pid_t program, pid_t reader) {
+            for (const pid_t process : {program, reader}) {
+                const auto fds = "/proc/" + std::to_string(process) + "/fd";
+                for (const auto& fd : std::filesystem::directory_iterator(fds)) {
+                    std::error_code error;
+                    const std::string target = std::filesystem::read_symlink(fd, error).string();
+                    if (target.rfind("socket:", 0) == 0) sockets.push_back(fd.path().string());
+                }
+            }
+        });
+    ASSERT_TRUE(held.held) << "kestrin-info read the package itself";
+    EXPECT_EQ(sockets, std::vector<std::string>{});
+    EXPECT_EQ(held.run.status, 1);
+    EXPECT_NE(held.run.output.find("reading took longer than 0.2 seconds"), std::string::npos)
+        << held.run.output;
+    EXPECT_EQ(held.run.output.find("title"), std::string::npos) << held.run.output;
+}
+
 // Each program enters the whole sandbox before it reads the package: where the kernel has Landlock
 // and seccomp but refuses either restriction, it reads nothing, writes nothing and fails.
 TEST(SandboxedProgramsTest, EveryProgramRefusesToRunLessConfined) {

@@ -15,14 +15,14 @@ namespace {
 // A day: longer than any reading takes, short enough to count in milliseconds.
 constexpr double maxTimeLimitSeconds = 86400;
 
+}  // namespace
+
 std::chrono::milliseconds timeLimit(std::string_view option, std::string_view text) {
     const double seconds = positiveNumber(option, text);
     if (seconds > maxTimeLimitSeconds)
         throwUsageError(option, text, "a number of seconds up to 86400");
     return std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
 }
-
-}  // namespace
 
 std::string_view optionValue(std::span<const std::string_view> arguments, std::size_t& index) {
     if (index + 1 >= arguments.size()) {

@@ -61,6 +61,9 @@ std::variant<Operands, Information> readArguments(std::span<const std::string_vi
 // and standardized, with its links as written.
 FileUrl documentURL(std::string_view input);
 
+// The value of --timeout: seconds above 0 and up to a day, decimals allowed.
+std::chrono::milliseconds timeLimit(std::string_view option, std::string_view text);
+
 // A finite decimal number above 0, such as "256" or "1.5".
 double positiveNumber(std::string_view option, std::string_view text);
 

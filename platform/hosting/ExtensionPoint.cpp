@@ -3,9 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <charconv>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -45,23 +43,6 @@ int answerRestricted(const ExtensionInvocation& invocation, const Operands& oper
         return failWith(invocation.programName, operands.input, error);
     }
     return answer(imageDescriptor);
-}
-
-std::string secondsIn(std::chrono::milliseconds duration) {
-    std::array<char, 32> text{};
-    const auto end = std::to_chars(text.data(), text.data() + text.size(),
-                                   static_cast<double>(duration.count()) / 1000)
-                         .ptr;
-    return std::string(text.data(), end);
-}
-
-PlatformError unfinished(const ChildEnd& end, std::chrono::milliseconds timeLimit) {
-    if (end.way == ChildEnd::Way::timedOut) {
-        return PlatformError(make_error_code(CocoaError::fileReadUnknown),
-                             "reading took longer than " + secondsIn(timeLimit) + " seconds");
-    }
-    return PlatformError(make_error_code(CocoaError::fileReadUnknown),
-                         "reading ended by signal " + std::to_string(end.value));
 }
 
 // The document as the extension resolves it before it reads the root file, certainly without
@@ -132,8 +113,9 @@ int serveRequest(const ExtensionInvocation& invocation, const Operands& operands
     } catch (const std::system_error& error) {
         return failWith(program, operands.input, error);
     }
+    std::cerr << end.errorLines;
     if (end.way != ChildEnd::Way::exited) {
-        return failWith(program, operands.input, unfinished(end, operands.timeLimit));
+        return failWith(program, operands.input, unfinishedError(end, operands.timeLimit));
     }
     if (end.value != exitSuccess) return end.value;  // the child said why
 
