@@ -139,13 +139,15 @@ TEST(DocumentInput, KestrinInfoSaysWhatIsWrongWithItsUsage) {
          {Case{{"file://otherhost/books/Book.kbook"},
                "INPUT must be a path or a file:// URI of this computer"},
           Case{{"--colour", "x"}, "unknown option --colour"}, Case{{}, "wants one INPUT"},
-          Case{{"a", "b"}, "wants one INPUT"}, Case{{""}, "INPUT must not be empty"}}) {
+          Case{{"a", "b"}, "wants one INPUT"}, Case{{""}, "INPUT must not be empty"},
+          Case{{"--timeout", "0", "a"}, "option --timeout wants a number above 0, not '0'"},
+          Case{{"--timeout", "100000", "a"},
+               "option --timeout wants a number of seconds up to 86400, not '100000'"}}) {
         const ProgramRun run = testing_support::runProgram(kestrinInfo, c.arguments);
         EXPECT_EQ(run.status, 2) << run.output;
         EXPECT_EQ(run.output, "kestrin-info: " + c.reason +
                                   "\nUsage: kestrin-info [--why] [--timeout SECONDS] INPUT\nTry "
-                                  "'kestrin-info "
-                                  "--help'.\n");
+                                  "'kestrin-info --help'.\n");
     }
 }
 

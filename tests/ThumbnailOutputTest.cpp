@@ -142,6 +142,9 @@ TEST_F(ThumbnailOutput, WrongUsageWritesNothing) {
         const ProgramRun run = runThumbnailer(arguments);
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(arguments) << "\n" << run.output;
         EXPECT_NE(run.output.find("Usage: KestrinThumbnail"), std::string::npos) << run.output;
+        if (!arguments.empty() && arguments[0] == "--timeout") {
+            EXPECT_NE(run.output.find("option --timeout"), std::string::npos) << run.output;
+        }
     }
     EXPECT_TRUE(outputs.entries().empty());
 }

@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
     std::chrono::milliseconds limit = platform::defaultTimeLimit;
     const auto readOption = [&](std::span<const std::string_view> options, std::size_t& index) {
         if (options[index] == "--timeout") {
-            limit = platform::timeLimit(options[index], platform::optionValue(options, index));
+            const std::string_view option = options[index];
+            limit = platform::timeLimit(option, platform::optionValue(options, index));
         } else if (options[index] == "--why") {
             why = true;
         } else {

@@ -77,7 +77,8 @@ std::variant<Operands, Information> readArguments(std::span<const std::string_vi
     const auto readProgramOption = [&](std::span<const std::string_view> options,
                                        std::size_t& index) {
         if (options[index] != "--timeout") return readOption(options, index);
-        limit = timeLimit(options[index], optionValue(options, index));
+        const std::string_view option = options[index];
+        limit = timeLimit(option, optionValue(options, index));
         return true;
     };
     auto parsed = readCommandLine(arguments, readProgramOption);
