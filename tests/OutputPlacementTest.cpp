@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -305,6 +306,56 @@ TEST_F(InterruptedRun, AKilledProgramLeavesNothingEvenWhenItsReaderGoesOn) {
                 testing_support::releaseHeld(held);
             },
             -1, "");
+    }
+}
+
+// The image file as the held reader has it, opened anew for writing.
+int openImageOf(pid_t held) {
+    const std::filesystem::path descriptors = "/proc/" + std::to_string(held) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(descriptors)) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.starts_with("/memfd:image")) return ::open(entry.path().c_str(), O_RDWR);
+    }
+    return -1;
+}
+
+// What a process left behind by a taken-over reader could still do to the image once the reader
+// has ended well: keep writing into it, or make it larger than any image of the request.
+TEST_F(InterruptedRun, OnlyASealedImageWithinTheRequestsLimitIsWritten) {
+    struct Case {
+        const char* name;
+        std::function<void(int image)> tamper;
+        const char* saying;
+    };
+    std::vector<std::pair<void*, std::size_t>> mappings;
+    const std::vector<Case> cases{
+        {"still writable through a mapping",
+         [&](int image) {
+             ASSERT_EQ(::ftruncate(image, 4096), 0);
+             void* mapped = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, image, 0);
+             ASSERT_NE(mapped, MAP_FAILED);
+             mappings.emplace_back(mapped, 4096);
+         },
+         "the image made could not be sealed"},
+        {"grown past the limit",
+         [](int image) { ASSERT_EQ(::ftruncate(image, off_t{16} << 20), 0); },
+         "the image made is larger than the"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectNothingWritten(
+            {},
+            [&](pid_t, pid_t held) {
+                const int image = openImageOf(held);
+                ASSERT_GE(image, 0);
+                c.tamper(image);
+                ::close(image);
+                testing_support::releaseHeld(held);
+            },
+            1, c.saying);
+        for (const auto& [mapped, length] : mappings) ::munmap(mapped, length);
+        mappings.clear();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/base/DisplayText.h"
 #include "platform/base/FileDescriptor.h"
 #include "platform/base/FileSystem.h"
+#include "platform/hosting/CheckedImage.h"
 #include "platform/hosting/ExtensionPoint.h"
 #include "platform/hosting/OutputFile.h"
 #include "platform/hosting/TimeLimitedChild.h"
@@ -78,7 +79,7 @@ int showInformation(Information information, const ExtensionInvocation& invocati
 }
 
 int serveRequest(const ExtensionInvocation& invocation, const Operands& operands,
-                 std::string_view usage, const RequestAnswer& answer) {
+                 std::string_view usage, const ImageLimit& limit, const RequestAnswer& answer) {
     const std::string_view program = invocation.programName;
     std::optional<OutputFile> output;
     try {
@@ -105,7 +106,7 @@ int serveRequest(const ExtensionInvocation& invocation, const Operands& operands
     std::optional<FileDescriptor> image;
     ChildEnd end;
     try {
-        image.emplace(::memfd_create("image", MFD_CLOEXEC));
+        image.emplace(::memfd_create("image", MFD_CLOEXEC | MFD_ALLOW_SEALING));
         if (image->get() < 0) throw std::system_error(errno, std::generic_category());
         end = runInChild(operands.timeLimit, [&] {
             return answerRestricted(invocation, operands, image->get(), answer);
@@ -119,8 +120,14 @@ int serveRequest(const ExtensionInvocation& invocation, const Operands& operands
     }
     if (end.value != exitSuccess) return end.value;  // the child said why
 
+    std::optional<CheckedImage> made;
+    try {
+        made.emplace(image->get(), limit);
+    } catch (const std::system_error& error) {
+        return failWith(program, operands.input, error);
+    }
     return writeOutput(program, operands, [&] {
-        output->commit(image->get());
+        output->commit(made->bytes());
         return exitSuccess;
     });
 }

@@ -12,6 +12,7 @@
 #include "platform/base/FileUrl.h"
 #include "platform/base/Object.h"
 #include "platform/hosting/BundleDescription.h"
+#include "platform/hosting/CheckedImage.h"
 #include "platform/hosting/CommandLine.h"
 
 namespace platform {
@@ -76,9 +77,10 @@ using RequestAnswer = std::function<int(int image)>;
 // never reads the document itself. A child, once restricted to reading the document, the bundle's
 // resources and what drawing loads (the sandbox), and holding no descriptor but the standard ones
 // and `image`, runs `answer`, within the command line's time limit. Only then does the parent put
-// what was made in OUTPUT's place, whole. Returns the exit status.
+// what was made in OUTPUT's place, whole, once it is sealed and found to be within `limit`.
+// Returns the exit status.
 int serveRequest(const ExtensionInvocation& invocation, const Operands& operands,
-                 std::string_view usage, const RequestAnswer& answer);
+                 std::string_view usage, const ImageLimit& limit, const RequestAnswer& answer);
 
 // Runs `write`, which makes the output and writes it; a std::system_error it throws is reported
 // against OUTPUT. Returns `write`'s exit status, or exitFailure.

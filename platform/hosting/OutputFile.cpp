@@ -4,14 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <functional>
+#include <optional>
+#include <span>
 #include <system_error>
 
 #include "platform/base/CocoaError.h"
 #include "platform/base/WriteAll.h"
 #include "platform/hosting/CommandLine.h"
+#include "platform/hosting/FileSystemPlace.h"
 
 namespace platform {
 namespace {
@@ -33,12 +35,11 @@ bool sameFile(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-// Whether `directory` is the document's root or lies beneath it, however either was named: the
-// walk goes up through ".." from the directory as it is, so links and bind mounts cannot hide it.
-bool liesWithin(int directory, const FileUrl& document) {
-    struct stat root {};
-    // No document, nothing to write into: reading it fails later.
-    if (::stat(document.path().c_str(), &root) != 0) return false;
+// Whether `directory` is the package's root or lies beneath it, however either was named: the
+// walk goes up through ".." from the directory as it is, so links cannot hide it, and the places
+// within the file system show the package through a bind mount of a folder of it.
+bool liesWithin(int directory, int package) {
+    const struct stat root = statusOf(package);
     std::optional<FileDescriptor> ancestor;
     int current = directory;
     struct stat here = statusOf(current);
@@ -48,9 +49,18 @@ bool liesWithin(int directory, const FileUrl& document) {
         check(ancestor->get() >= 0);
         current = ancestor->get();
         const struct stat above = statusOf(current);
-        if (sameFile(above, here)) return false;  // the root of the file system
+        if (sameFile(above, here)) break;  // the root of the file system
         here = above;
     }
+    const std::optional<FileSystemPlace> place = fileSystemPlaceOf(directory);
+    const std::optional<FileSystemPlace> packagePlace = fileSystemPlaceOf(package);
+    return place && packagePlace && liesBeneath(*place, *packagePlace);
+}
+
+// OUTPUT's file or folder was exchanged or moved while the package was read.
+[[noreturn]] void throwMoved() {
+    throw PlatformError(std::make_error_code(std::errc::device_or_resource_busy),
+                        "OUTPUT was moved or replaced while the package was read");
 }
 
 [[noreturn]] void throwUsageError(std::string_view problem) {
@@ -63,23 +73,16 @@ void refuseUnlessSoleRegularFile(const struct stat& status) {
     if (status.st_nlink > 1) throwUsageError("has more than one hard link");
 }
 
-void copyContents(int contents, int target, off_t size) {
-    std::array<char, 65536> buffer;
-    for (off_t offset = 0; offset < size;) {
-        const ssize_t count = ::pread(contents, buffer.data(), buffer.size(), offset);
-        if (count < 0 && errno == EINTR) continue;
-        check(count >= 0);
-        if (count == 0) throwSystemError(EIO);  // shorter than it was a moment ago
-        if (const int error = writeAll(target, buffer.data(), static_cast<std::size_t>(count))) {
-            throwSystemError(error);
-        }
-        offset += count;
+void writeContents(int target, std::span<const std::byte> contents) {
+    if (const int error = writeAll(target, contents.data(), contents.size())) {
+        throwSystemError(error);
     }
 }
 
 // Claims the blocks the whole file needs without changing what it holds, so that a full disk
 // fails here rather than halfway through the writing.
-void reserve(int file, off_t size) {
+void reserve(int file, std::size_t bytes) {
+    const auto size = static_cast<off_t>(bytes);
     if (size == 0 || ::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return;
     // A file system that cannot reserve blocks ahead: write without.
     if (errno == EOPNOTSUPP || errno == ENOSYS) return;
@@ -125,7 +128,31 @@ class TemporaryEntry {
         renamed_ = true;
     }
 
+    // Takes the place of `name` only while that is still `link`: the two are exchanged, and
+    // exchanged back unless what came out is the link, which then goes.
+    void replaceLink(const std::string& name, const struct stat& link) {
+        if (::renameat2(directory_, name_.c_str(), directory_, name.c_str(), RENAME_EXCHANGE) !=
+            0) {
+            if (errno == ENOENT) throwMoved();
+            // A file system that cannot exchange: the check and the rename come a moment apart.
+            if (errno != EINVAL) throwSystemError(errno);
+            if (!isLink(name, link)) throwMoved();
+            renameTo(name);
+            return;
+        }
+        if (isLink(name_, link)) return;  // the destructor removes it
+        check(::renameat2(directory_, name_.c_str(), directory_, name.c_str(), RENAME_EXCHANGE) ==
+              0);
+        throwMoved();
+    }
+
   private:
+    bool isLink(const std::string& name, const struct stat& link) const {
+        struct stat status {};
+        return ::fstatat(directory_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISLNK(status.st_mode) && sameFile(status, link);
+    }
+
     int directory_;
     std::string name_;
     bool renamed_ = false;
@@ -145,7 +172,10 @@ OutputFile::OutputFile(std::string_view output, const FileUrl& document) {
     // Every later step goes through this descriptor, so the directory checked is the one written.
     directory_.emplace(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     check(directory_->get() >= 0);
-    if (liesWithin(directory_->get(), document)) throwUsageError("lies inside the package INPUT");
+    // No package, nothing to write into: reading it fails later.
+    package_.emplace(::open(document.path().c_str(), O_PATH | O_CLOEXEC));
+    if (package_->get() < 0) package_.reset();
+    refuseInsidePackage();
 
     struct stat status {};
     const bool exists =
@@ -162,10 +192,16 @@ OutputFile::OutputFile(std::string_view output, const FileUrl& document) {
         return;
     }
     kind_ = Kind::created;
-    replacesLink_ = exists;
+    if (exists) replacedLink_ = status;
     // Whether a file can be made there, asked without making one: a directory that refuses it
     // fails here, as making the file would, before the document is looked at.
     check(::faccessat(directory_->get(), ".", W_OK | X_OK, AT_EACCESS) == 0);
+}
+
+void OutputFile::refuseInsidePackage() const {
+    if (package_ && liesWithin(directory_->get(), package_->get())) {
+        throwUsageError("lies inside the package INPUT");
+    }
 }
 
 void OutputFile::makeNewFile() {
@@ -181,47 +217,69 @@ void OutputFile::makeNewFile() {
     throwSystemError(errno);
 }
 
-void OutputFile::commit(int contents) {
-    const off_t size = statusOf(contents).st_size;
+void OutputFile::commit(std::span<const std::byte> contents) {
     switch (kind_) {
         case Kind::standardOutput:
-            copyContents(contents, STDOUT_FILENO, size);
+            writeContents(STDOUT_FILENO, contents);
             return;
         case Kind::existing:
-            reserve(file_->get(), size);
-            copyContents(contents, file_->get(), size);
-            check(::ftruncate(file_->get(), size) == 0);
+            commitExisting(contents);
             return;
         case Kind::created:
-            commitCreated(contents, size);
+            commitCreated(contents);
             return;
     }
 }
 
-void OutputFile::commitCreated(int contents, off_t size) {
+// The folder, or the file in it, may have been exchanged with the package's while it was read:
+// both are judged again from what is open, just before the writing.
+void OutputFile::refuseMoved() const {
+    try {
+        refuseInsidePackage();
+    } catch (const UsageError&) {
+        throwMoved();
+    }
+    if (kind_ != Kind::existing) return;
+    const struct stat opened = statusOf(file_->get());
+    struct stat named {};
+    if (opened.st_nlink != 1 ||
+        ::fstatat(directory_->get(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !sameFile(named, opened)) {
+        throwMoved();
+    }
+}
+
+void OutputFile::commitExisting(std::span<const std::byte> contents) {
+    const int file = file_->get();
+    refuseMoved();
+    reserve(file, contents.size());
+    check(::lseek(file, 0, SEEK_SET) == 0);
+    writeContents(file, contents);
+    check(::ftruncate(file, static_cast<off_t>(contents.size())) == 0);
+}
+
+void OutputFile::commitCreated(std::span<const std::byte> contents) {
     const int directory = directory_->get();
-    if (file_) {
-        copyContents(contents, file_->get(), size);
-        if (!replacesLink_) {
-            // Not over anything that appeared since: that is someone else's file.
-            if (const int error = linkUnnamed(file_->get(), directory, name_))
-                throwSystemError(error);
-            return;
-        }
-        TemporaryEntry entry(directory, name_, [&](const std::string& temporary) {
-            return linkUnnamed(file_->get(), directory, temporary);
-        });
-        entry.renameTo(name_);
+    if (file_) writeContents(file_->get(), contents);
+    refuseMoved();
+    if (file_ && !replacedLink_) {
+        // Not over anything that appeared since: that is someone else's file.
+        if (const int error = linkUnnamed(file_->get(), directory, name_)) throwSystemError(error);
         return;
     }
     std::optional<FileDescriptor> file;
     TemporaryEntry entry(directory, name_, [&](const std::string& temporary) {
+        if (file_) return linkUnnamed(file_->get(), directory, temporary);
         file.emplace(::openat(directory, temporary.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         return file->get() >= 0 ? 0 : errno;
     });
-    copyContents(contents, file->get(), size);
-    entry.renameTo(name_);
+    if (file) writeContents(file->get(), contents);
+    if (replacedLink_) {
+        entry.replaceLink(name_, *replacedLink_);
+    } else {
+        entry.renameTo(name_);
+    }
 }
 
 }  // namespace platform

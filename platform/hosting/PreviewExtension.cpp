@@ -37,12 +37,10 @@ constexpr std::string_view helpText =
     "  --help                      show this help and exit\n"
     "  --version                   show the version and exit\n";
 
-enum class OutputFormat { png, pdf, svg };
-
 struct PreviewCommand {
     double scale;
     Appearance appearance;
-    OutputFormat format;
+    ImageFormat format;
     Operands operands;
 };
 
@@ -53,21 +51,21 @@ Appearance appearanceNamed(std::string_view option, std::string_view name) {
                      std::string(name) + "'");
 }
 
-std::optional<OutputFormat> formatNamed(std::string_view name) {
-    if (name == "png") return OutputFormat::png;
-    if (name == "pdf") return OutputFormat::pdf;
-    if (name == "svg") return OutputFormat::svg;
+std::optional<ImageFormat> formatNamed(std::string_view name) {
+    if (name == "png") return ImageFormat::png;
+    if (name == "pdf") return ImageFormat::pdf;
+    if (name == "svg") return ImageFormat::svg;
     return std::nullopt;
 }
 
-OutputFormat formatOption(std::string_view option, std::string_view name) {
-    if (const std::optional<OutputFormat> format = formatNamed(name)) return *format;
+ImageFormat formatOption(std::string_view option, std::string_view name) {
+    if (const std::optional<ImageFormat> format = formatNamed(name)) return *format;
     throw UsageError("option " + std::string(option) + " wants png, pdf or svg, not '" +
                      std::string(name) + "'");
 }
 
-OutputFormat formatOf(std::string_view output) {
-    if (output == "-") return OutputFormat::png;
+ImageFormat formatOf(std::string_view output) {
+    if (output == "-") return ImageFormat::png;
     const std::size_t dot = output.rfind('.');
     const std::size_t slash = output.rfind('/');
     std::string extension;
@@ -76,7 +74,7 @@ OutputFormat formatOf(std::string_view output) {
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     }
-    if (const std::optional<OutputFormat> format = formatNamed(extension)) return *format;
+    if (const std::optional<ImageFormat> format = formatNamed(extension)) return *format;
     throw UsageError("OUTPUT must end in .png, .pdf or .svg, or --format must say");
 }
 
@@ -84,7 +82,7 @@ std::variant<PreviewCommand, Information> parseCommand(
     std::span<const std::string_view> arguments) {
     double scale = 1;
     Appearance appearance = Appearance::light;
-    std::optional<OutputFormat> format;
+    std::optional<ImageFormat> format;
     auto parsed = readArguments(arguments, [&](auto all, std::size_t& index) {
         const std::string_view option = all[index];
         if (option == "--scale") {
@@ -100,13 +98,13 @@ std::variant<PreviewCommand, Information> parseCommand(
     });
     if (const auto* information = std::get_if<Information>(&parsed)) return *information;
     auto& operands = std::get<Operands>(parsed);
-    const OutputFormat chosen = format ? *format : formatOf(operands.output);
+    const ImageFormat chosen = format ? *format : formatOf(operands.output);
     return PreviewCommand{scale, appearance, chosen, std::move(operands)};
 }
 
 // Within the pixel limit at the command's scale; vector documents have no pixels.
 bool fitsInPixels(Size size, const PreviewCommand& command) {
-    if (command.format != OutputFormat::png) return true;
+    if (command.format != ImageFormat::png) return true;
     for (const double side : {size.width, size.height}) {
         const std::optional<int> pixels = pixelExtent(side, command.scale);
         if (!pixels || *pixels > maxRasterSide) return false;
@@ -122,16 +120,16 @@ std::optional<PlatformError> requestPreview(PreviewingController& controller,
     return outcome;
 }
 
-void writePreview(View& view, const Canvas& canvas, OutputFormat format, int fileDescriptor) {
+void writePreview(View& view, const Canvas& canvas, ImageFormat format, int fileDescriptor) {
     const DrawingPass draw = [&view] { view.display(); };
     switch (format) {
-        case OutputFormat::png:
+        case ImageFormat::png:
             writePng(drawBitmap(canvas, draw), fileDescriptor);
             return;
-        case OutputFormat::pdf:
+        case ImageFormat::pdf:
             writeVector(VectorFormat::pdf, canvas, draw, fileDescriptor);
             return;
-        case OutputFormat::svg:
+        case ImageFormat::svg:
             writeVector(VectorFormat::svg, canvas, draw, fileDescriptor);
             return;
     }
@@ -162,7 +160,11 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
             }
 
             const Operands& operands = command.operands;
-            return serveRequest(invocation, operands, usage, [&](int image) {
+            const ImageLimit limit = command.format == ImageFormat::png
+                                         ? pngLimit(*pixelExtent(size.width, command.scale),
+                                                    *pixelExtent(size.height, command.scale))
+                                         : vectorLimit(command.format);
+            return serveRequest(invocation, operands, usage, limit, [&](int image) {
                 startLoadingFonts();
                 if (const std::optional<PlatformError> error =
                         requestPreview(*previewing, operands.document)) {

@@ -109,7 +109,10 @@ int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocat
         invocation, parseCommand, usage, helpText, [&](const ThumbnailCommand& command) {
             const Operands& operands = command.operands;
             const CommandLineRequest request(operands.document, command.maximumSize, command.scale);
-            return serveRequest(invocation, operands, usage, [&](int image) {
+            const ImageLimit limit =
+                pngLimit(*pixelExtent(command.maximumSize.width, command.scale),
+                         *pixelExtent(command.maximumSize.height, command.scale));
+            return serveRequest(invocation, operands, usage, limit, [&](int image) {
                 const Answer answer = requestThumbnail(*provider, request);
                 if (answer.error) return failWith(program, operands.input, *answer.error);
                 if (!answer.reply) {

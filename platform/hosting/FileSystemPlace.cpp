@@ -1,0 +1,92 @@
+#include "platform/hosting/FileSystemPlace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <array>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+constexpr std::string_view deletedMark = " (deleted)";
+
+std::optional<std::string> pathOf(int directory) {
+    const std::string self = "/proc/self/fd/" + std::to_string(directory);
+    std::array<char, 4097> buffer{};
+    const ssize_t length = ::readlink(self.c_str(), buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<std::size_t>(length) == buffer.size()) return std::nullopt;
+    std::string path(buffer.data(), static_cast<std::size_t>(length));
+    if (!path.starts_with('/') || path.ends_with(deletedMark)) return std::nullopt;
+    return path;
+}
+
+// mountinfo writes space, tab, newline and backslash in paths as octal escapes.
+std::string unescaped(const std::string& field) {
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                      (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
+struct Mount {
+    std::string root;        // the mount's root within its file system
+    std::string mountPoint;  // where it is seen from this process's root
+};
+
+std::optional<Mount> mountNumbered(std::uint64_t id) {
+    std::ifstream mountInfo("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(mountInfo, line)) {
+        std::istringstream fields(line);
+        std::uint64_t mountId = 0;
+        std::string parent, device, root, mountPoint;
+        if (!(fields >> mountId >> parent >> device >> root >> mountPoint)) continue;
+        if (mountId == id) return Mount{unescaped(root), unescaped(mountPoint)};
+    }
+    return std::nullopt;
+}
+
+// `path` with `prefix`'s components first: what follows them ("" or "/..."), else nothing.
+std::optional<std::string> afterPrefix(const std::string& path, const std::string& prefix) {
+    if (prefix == "/") return path == "/" ? std::string() : path;
+    if (!path.starts_with(prefix)) return std::nullopt;
+    const std::string rest = path.substr(prefix.size());
+    if (!rest.empty() && !rest.starts_with('/')) return std::nullopt;
+    return rest;
+}
+
+}  // namespace
+
+std::optional<FileSystemPlace> fileSystemPlaceOf(int directory) {
+    struct statx status {};
+    if (::statx(directory, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) != 0 ||
+        (status.stx_mask & STATX_MNT_ID) == 0) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> path = pathOf(directory);
+    if (!path) return std::nullopt;
+    const std::optional<Mount> mount = mountNumbered(status.stx_mnt_id);
+    if (!mount) return std::nullopt;
+    const std::optional<std::string> within = afterPrefix(*path, mount->mountPoint);
+    if (!within) return std::nullopt;
+    const dev_t device = ::makedev(status.stx_dev_major, status.stx_dev_minor);
+    if (mount->root != "/") return FileSystemPlace{device, mount->root + *within};
+    return FileSystemPlace{device, within->empty() ? std::string("/") : *within};
+}
+
+bool liesBeneath(const FileSystemPlace& place, const FileSystemPlace& ancestor) {
+    return place.device == ancestor.device && afterPrefix(place.path, ancestor.path).has_value();
+}
+
+}  // namespace platform
