@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -135,6 +137,35 @@ TEST_F(OutputPlacement, AnOutputInsideThePackageIsRefusedAndThePackageStaysAsItW
             EXPECT_EQ(result.status, 2) << program.path << " " << output << "\n" << result.output;
             EXPECT_NE(result.output.find("OUTPUT lies inside the package"), std::string::npos)
                 << result.output;
+        }
+    }
+    EXPECT_EQ(everything(), before);
+}
+
+// A folder of the package bound elsewhere (which takes root) is still the package's.
+TEST_F(OutputPlacement, AnOutputInAFolderOfThePackageBoundElsewhereIsRefused) {
+    constexpr int noMountNamespace = 200;
+    const std::filesystem::path bound = outputs.path() / "bound";
+    std::filesystem::create_directory(bound);
+    const auto before = everything();
+    for (const Program& program : programs) {
+        for (const char* name : {"new.png", "cover.png"}) {
+            const std::filesystem::path output = bound / name;
+            const int status = testing_support::inChild([&] {
+                if (::unshare(CLONE_NEWNS) != 0 ||
+                    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    ::mount((package / "assets").c_str(), bound.c_str(), nullptr, MS_BIND,
+                            nullptr) != 0) {
+                    return noMountNamespace;
+                }
+                const ProgramRun result = run(program, {package.string(), output.string()});
+                if (result.output.find("OUTPUT lies inside the package") == std::string::npos) {
+                    return 100 + result.status;
+                }
+                return result.status;
+            });
+            if (status == noMountNamespace) GTEST_SKIP() << "no mount namespace to bind in";
+            EXPECT_EQ(status, 2) << program.path << " " << output;
         }
     }
     EXPECT_EQ(everything(), before);
@@ -356,6 +387,78 @@ TEST_F(InterruptedRun, OnlyASealedImageWithinTheRequestsLimitIsWritten) {
             1, c.saying);
         for (const auto& [mapped, length] : mappings) ::munmap(mapped, length);
         mappings.clear();
+    }
+}
+
+// Every regular file below `root` with its contents.
+std::map<std::string, std::string> contentsBelow(const std::filesystem::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().lexically_relative(root).string()] = contentsOf(entry.path());
+        }
+    }
+    return files;
+}
+
+void exchange(const std::filesystem::path& one, const std::filesystem::path& other) {
+    ASSERT_EQ(::renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE), 0)
+        << one << " " << other;
+}
+
+// Someone able to write both OUTPUT's folder and the package's swaps OUTPUT while the package is
+// read: nothing is written, neither into the package nor over anyone else's file.
+TEST_F(InterruptedRun, AnOutputSwappedDuringTheReadIsNotWritten) {
+    const std::filesystem::path folder = outputs.path() / "out";
+    const std::filesystem::path existing = folder / "existing.png";
+    const std::filesystem::path link = folder / "link.png";
+    const std::filesystem::path other = folder / "other.png";
+    const std::filesystem::path unread = package / "notes.txt";
+    std::ofstream(unread) << "notes";
+    using Files = std::map<std::string, std::string>;
+    const Files untouched{{"existing.png", "earlier"}, {"other.png", "other"}};
+    struct Case {
+        const char* name;
+        std::filesystem::path output;
+        std::function<void()> swap;  // done once in the read, and once after to undo
+        Files after;                 // in OUTPUT's folder
+    };
+    const std::vector<Case> cases{
+        {"its file with the package's", existing, [&] { exchange(existing, unread); }, untouched},
+        {"its folder with the package's, to make a file", folder / "new.png",
+         [&] { exchange(folder, package / "assets"); }, untouched},
+        {"its folder with the package's, to write a file", existing,
+         [&] { exchange(folder, package / "assets"); }, untouched},
+        {"its link for another file",
+         link,
+         [&] {
+             if (std::filesystem::exists(other)) std::filesystem::rename(other, link);
+         },
+         {{"existing.png", "earlier"}, {"link.png", "other"}}},
+    };
+    const Files packageBefore = contentsBelow(package);
+    for (const Program& program : programs) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(program.path) + ": " + c.name);
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directory(folder);
+            outputs.write("out/existing.png", "earlier");
+            outputs.write("out/other.png", "other");
+            std::filesystem::create_symlink(outputs.path() / "elsewhere.png", link);
+            std::vector<std::string> arguments = argumentsFor(program, {});
+            arguments.insert(arguments.end(), {package.string(), c.output.string()});
+            const testing_support::HeldRun held = testing_support::runProgramHoldingItsChild(
+                program.path, arguments, [&](pid_t, pid_t reader) {
+                    c.swap();
+                    testing_support::releaseHeld(reader);
+                });
+            EXPECT_EQ(held.run.status, 1) << held.run.output;
+            EXPECT_NE(held.run.output.find("OUTPUT was moved or replaced"), std::string::npos)
+                << held.run.output;
+            c.swap();
+            EXPECT_EQ(contentsBelow(package), packageBefore);
+            EXPECT_EQ(contentsBelow(folder), c.after);
+        }
     }
 }
 
