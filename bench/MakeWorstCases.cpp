@@ -437,6 +437,20 @@ Bytes assetsBook(std::size_t idBytes, std::size_t assets) {
     return book + "]}";
 }
 
+// A combining acute (class 230) and a combining grave below (class 220), which canonical order
+// swaps: a run of them costs the square of its length to order, unless it is cut into runs of 30.
+constexpr std::string_view reorderedMarks = "\u0301\u0316";
+
+// A book whose cover id is "a" and then `idBytes` of marks to be put in canonical order before it
+// is compared.
+Bytes markedIdBook(std::size_t idBytes) {
+    Bytes id = "a";
+    id.reserve(idBytes + 1);
+    while (id.size() + reorderedMarks.size() <= idBytes + 1) id += reorderedMarks;
+    return R"({"metadata": {"title": "Marks", "coverImageAssetId": ")" + id +
+           R"("}, "assets": [{"id": "a\u0301", "filename": "a.png"}]})";
+}
+
 // `count` copies of `item`, separated by commas.
 Bytes repeated(std::string_view item, std::size_t count) {
     Bytes out;
@@ -457,6 +471,7 @@ void writeDoublings(const fs::path& into) {
         };
         write("id-length", assetsBook(2 * mebibyte * factor, 10'000));
         write("asset-count", assetsBook(mebibyte, 50'000 * factor));
+        write("mark-run", markedIdBook(mebibyte * factor));
 
         Bytes keys = R"({"metadata": {)";
         for (std::size_t index = 0; index < 200'000 * factor; ++index) {
@@ -538,6 +553,9 @@ void writeWorstCases(const fs::path& into) {
     package(into, "book-title-of-64-mib-of-combining-marks",
             filledBook(R"({"metadata": {"authorName": "A. Writer", "title": "L)", "\u0301", "",
                        " Lighthouse\"}}"));
+    package(into, "book-cover-id-of-64-mib-of-reordered-marks",
+            filledBook(R"({"metadata": {"title": "Marks", "coverImageAssetId": "a)", reorderedMarks,
+                       "", R"("}, "assets": [{"id": "a", "filename": "a.png"}]})"));
     package(into, "book-one-long-number", filledBook(R"({"metadata": {"n": 1)", "0", "", "}}"));
 
     const fs::path fifo = package(into, "manifest-fifo", coverBook);

@@ -1,7 +1,8 @@
 #!/bin/sh
 # How each program's time grows when one dimension of a book's input doubles: the cover id's
-# length, the number of assets, the number of keys, the nesting depth, the title's length and the
-# number of escapes in a string (books of make-worst-cases --doublings, levels 0 to 4). Each pair
+# length, the run of marks in a cover id to put in canonical order, the number of assets, the
+# number of keys, the nesting depth, the title's length and the number of escapes in a string
+# (books of make-worst-cases --doublings, levels 0 to 4). Each pair
 # of neighbouring levels runs alternately (process-timer), and the table gives the median processor
 # time (user and system) of each level and its ratio to the level before; processor time, since
 # the wall time of a loaded machine adds the wait for a processor. A ratio above 2.2 means a cost
@@ -14,7 +15,8 @@ runs=${2:-7}
 cases=${3:-${TMPDIR:-/tmp}/kestrin-doublings}
 limit=2.2
 
-[ -d "$cases" ] || "$build/bench/make-worst-cases" --doublings "$cases"
+# Made anew when they predate the latest dimension.
+[ -d "$cases/mark-run-0.kbook" ] || "$build/bench/make-worst-cases" --doublings "$cases"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -43,7 +45,7 @@ echo "load average: $(cut -d ' ' -f 1-3 /proc/loadavg), $(nproc) cores; processo
 printf '%-15s %-17s %9s %15s %15s %15s %15s\n' dimension program "level 0" "level 1" "level 2" \
     "level 3" "level 4"
 failed=0
-for dimension in id-length asset-count key-count nesting-depth title-length string-escapes; do
+for dimension in id-length mark-run asset-count key-count nesting-depth title-length string-escapes; do
     for program in kestrin-info KestrinThumbnail KestrinPreview; do
         line=$(printf '%-15s %-17s' "$dimension" "$program")
         level=0

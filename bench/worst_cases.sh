@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs kestrin-info, KestrinThumbnail and KestrinPreview on every worst-case package of
 # make-worst-cases (covers of extreme pixel size in each format, valid PNG covers of up to 2 GiB
-# of pixel data, 64 MiB books nested as deep as the parser goes or made of numbers, entries of the
-# wrong kind) and prints each run's exit status, peak RSS and wall time. Fails when a run crashes, takes 512 MiB or more, or takes
+# of pixel data, 64 MiB books nested as deep as the parser goes or made of numbers, a cover id of
+# marks to reorder, entries of the wrong kind) and prints each run's exit status, peak RSS and wall time. Fails when a run crashes, takes 512 MiB or more, or takes
 # longer than 10 seconds.
 # Usage: bench/worst_cases.sh [BUILD_DIR] [CASES_DIR]
 set -eu
@@ -16,7 +16,7 @@ mebibytes() { awk -v kib="$1" 'BEGIN { printf "%.1f", kib / 1024 }'; }
 greater() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 # Made anew when they predate the latest case.
-[ -d "$cases/book-title-of-64-mib-of-combining-marks.kbook" ] || "$build/bench/make-worst-cases" "$cases"
+[ -d "$cases/book-cover-id-of-64-mib-of-reordered-marks.kbook" ] || "$build/bench/make-worst-cases" "$cases"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

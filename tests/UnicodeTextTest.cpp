@@ -43,6 +43,38 @@ TEST(UnicodeTextTest, ComparesUnderCanonicalEquivalence) {
     }
 }
 
+// `base` and then `pairs` times U+0301 (combining class 230) and U+0316 (class 220): alternating,
+// or in canonical order (every U+0316 first).
+std::string marked(const char* base, int pairs, bool ordered) {
+    std::string text(base);
+    for (int i = 0; i < pairs; ++i) text += ordered ? "\u0316" : "\u0301\u0316";
+    for (int i = 0; ordered && i < pairs; ++i) text += "\u0301";
+    return text;
+}
+
+// Marks are put in order within each 30 non-starters in a row, not across: a text of marks alone
+// then costs its length, not its length squared, to compare.
+TEST(UnicodeTextTest, OrdersMarksOnlyWithinEachThirtyInARow) {
+    struct Row {
+        const char* name;
+        std::string a;
+        std::string b;
+        bool equal;
+    };
+    const Row rows[] = {
+        {"30 marks reordered", marked("a", 15, false), marked("a", 15, true), true},
+        {"32 marks reordered", marked("a", 16, false), marked("a", 16, true), false},
+        // The first mark composed into the letter: the joiners fall at the same marks.
+        {"40 marks after a composed letter", marked("\u00e1\u0316", 20, false),
+         marked("a", 20, false) + "\u0301\u0316", true},
+        {"10,000 marks after a composed letter", marked("\u00e1\u0316", 5000, false),
+         marked("a", 5000, false) + "\u0301\u0316", true},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(canonicallyEqual(row.a, row.b), row.equal) << row.name;
+    }
+}
+
 TEST(UnicodeTextTest, NormalisesEachTextAtMostOnceAndComposedTextsNever) {
     const std::string longId(1 << 16, 'x');
     CanonicalText composed(longId + "\u00e9");

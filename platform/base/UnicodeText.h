@@ -1,5 +1,8 @@
 // Text comparison as the platform's string type does it: exact, case-sensitive, but canonically
-// equivalent forms (composed and decomposed) compare equal.
+// equivalent forms (composed and decomposed) compare equal. Both texts are first put in Unicode's
+// stream-safe format (a combining grapheme joiner after each 30 non-starters in a row), which
+// bounds the work of ordering their marks: only where more than 30 combining marks follow each
+// other do texts that differ in the order of marks beyond the 30th compare unequal.
 #pragma once
 
 #include <cstddef>

@@ -22,14 +22,68 @@ std::u16string toU16(const icu::UnicodeString& text) {
     return std::u16string(text.getBuffer(), static_cast<std::size_t>(text.length()));
 }
 
+struct NonStarters {
+    int leading = 0;
+    int trailing = 0;
+    bool only = false;  // the whole decomposition
+};
+
+// The non-starters (combining class other than 0) that begin and end the code point's
+// compatibility decomposition, as Unicode's stream-safe format counts them.
+NonStarters nonStartersOf(const icu::Normalizer2& decomposing, UChar32 codePoint) {
+    if (codePoint < 0x80) return {};
+    icu::UnicodeString decomposition;
+    if (!decomposing.getDecomposition(codePoint, decomposition)) decomposition = codePoint;
+    NonStarters counts;
+    const int32_t length = decomposition.countChar32();
+    for (int32_t index = 0, i = 0; index < length; ++index) {
+        const UChar32 part = decomposition.char32At(i);
+        i = decomposition.moveIndex32(i, 1);
+        if (u_getCombiningClass(part) == 0) {
+            counts.trailing = 0;
+        } else {
+            if (counts.leading == index) ++counts.leading;
+            ++counts.trailing;
+        }
+    }
+    counts.only = counts.leading == length;
+    return counts;
+}
+
+// The text in Unicode's stream-safe format (UAX #15): a combining grapheme joiner (U+034F, a
+// starter) before the 31st non-starter in a row. Putting a run of marks in canonical order costs
+// the square of its length, and a text of nothing but marks would otherwise make that its own
+// length squared. Texts with no more than 30 non-starters in a row are unchanged.
+icu::UnicodeString streamSafe(const icu::UnicodeString& text) {
+    constexpr int mostNonStarters = 30;
+    constexpr char16_t graphemeJoiner = 0x034F;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* decomposing = icu::Normalizer2::getNFKDInstance(status);
+    if (U_FAILURE(status)) return text;
+    icu::UnicodeString safe;
+    int32_t copied = 0;
+    int run = 0;
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+        const NonStarters counts = nonStartersOf(*decomposing, text.char32At(i));
+        if (run + counts.leading > mostNonStarters) {
+            safe.append(text, copied, i - copied).append(graphemeJoiner);
+            copied = i;
+            run = 0;
+        }
+        run = counts.only ? run + counts.leading : counts.trailing;
+    }
+    if (copied == 0) return text;
+    return safe.append(text, copied, text.length() - copied);
+}
+
 }  // namespace
 
 bool nfcAvailable() { return nfcNormalizer() != nullptr; }
 
 ComposedText composedNfc(std::string_view text) {
-    // Ill-formed UTF-8 becomes U+FFFD here, as it always has.
-    const auto source = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    // Ill-formed UTF-8 becomes U+FFFD here.
+    const icu::UnicodeString source = streamSafe(icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))));
     const icu::Normalizer2* normalizer = nfcNormalizer();
     if (normalizer == nullptr) return {toU16(source)};
     UErrorCode status = U_ZERO_ERROR;

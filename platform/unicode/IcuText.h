@@ -17,8 +17,8 @@ struct ComposedText {
 // Whether ICU has its normalization data; without it texts are equal only byte for byte.
 bool nfcAvailable();
 
-// The UTF-8 text in Normalization Form C, as UTF-16; ill-formed UTF-8 becomes U+FFFD. Without
-// ICU's data, the text as it is.
+// The UTF-8 text in Unicode's stream-safe format and then Normalization Form C, as UTF-16;
+// ill-formed UTF-8 becomes U+FFFD. Without ICU's data, the text as it is.
 ComposedText composedNfc(std::string_view text);
 
 // takesNoRoom() of base/UnicodeText.h, asked of ICU's character properties.
