@@ -108,13 +108,6 @@ std::string digestOf(const std::optional<std::string>& part) {
     return testing_support::digestOf(part ? std::string_view(*part) : std::string_view());
 }
 
-void replaceAll(std::string& text, std::string_view placeholder, const std::string& value) {
-    for (std::size_t at = text.find(placeholder); at != std::string::npos;
-         at = text.find(placeholder, at + value.size())) {
-        text.replace(at, placeholder.size(), value);
-    }
-}
-
 class IgnoredReasons final : public model::ReadObserver {
   public:
     void fieldDefaulted(model::RecordField, std::string_view reason) override {
@@ -143,8 +136,10 @@ namespace fuzzing {
 void readPackageOf(std::string_view input) {
     auto parts = split(input);
     if (parts[cachePart]) {
-        replaceAll(*parts[cachePart], "$bookHash", digestOf(parts[bookPart]));
-        replaceAll(*parts[cachePart], "$stylesHash", digestOf(parts[stylesPart]));
+        const std::string withBook =
+            testing_support::replacedAll(*parts[cachePart], "$bookHash", digestOf(parts[bookPart]));
+        parts[cachePart] =
+            testing_support::replacedAll(withBook, "$stylesHash", digestOf(parts[stylesPart]));
     }
     const Workspace& package = workspace();
     for (std::size_t index = 0; index < parts.size(); ++index) package.write(index, parts[index]);

@@ -10,18 +10,6 @@
 #include "support/TextBytes.h"
 
 namespace testing_support {
-namespace {
-
-std::string replacedAll(std::string text, std::string_view placeholder, std::string_view value) {
-    for (std::size_t at = text.find(placeholder); at != std::string::npos;
-         at = text.find(placeholder, at + value.size())) {
-        text.replace(at, placeholder.size(), value);
-    }
-    return text;
-}
-
-}  // namespace
-
 std::string smallPng() {
     static constexpr char bytes[] =
         "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x02\x00\x00\x00\x03\x08\x02\x00\x00\x00"
