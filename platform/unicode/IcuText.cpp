@@ -33,18 +33,20 @@ struct NonStarters {
 NonStarters nonStartersOf(const icu::Normalizer2& decomposing, UChar32 codePoint) {
     if (codePoint < 0x80) return {};
     icu::UnicodeString decomposition;
-    if (!decomposing.getDecomposition(codePoint, decomposition)) decomposition = codePoint;
+    if (!decomposing.getDecomposition(codePoint, decomposition)) {
+        const int alone = decomposing.getCombiningClass(codePoint) == 0 ? 0 : 1;
+        return {alone, alone, alone == 1};
+    }
     NonStarters counts;
-    const int32_t length = decomposition.countChar32();
-    for (int32_t index = 0, i = 0; index < length; ++index) {
-        const UChar32 part = decomposition.char32At(i);
-        i = decomposition.moveIndex32(i, 1);
-        if (u_getCombiningClass(part) == 0) {
+    int32_t length = 0;
+    for (int32_t i = 0; i < decomposition.length(); i = decomposition.moveIndex32(i, 1)) {
+        if (decomposing.getCombiningClass(decomposition.char32At(i)) == 0) {
             counts.trailing = 0;
         } else {
-            if (counts.leading == index) ++counts.leading;
+            if (counts.leading == length) ++counts.leading;
             ++counts.trailing;
         }
+        ++length;
     }
     counts.only = counts.leading == length;
     return counts;
