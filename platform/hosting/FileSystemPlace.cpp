@@ -66,14 +66,29 @@ std::optional<std::string> afterPrefix(const std::string& path, const std::strin
     return rest;
 }
 
-}  // namespace
-
-std::optional<FileSystemPlace> fileSystemPlaceOf(int directory) {
+std::optional<struct statx> mountOf(int file) {
     struct statx status {};
-    if (::statx(directory, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) != 0 ||
+    if (::statx(file, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) != 0 ||
         (status.stx_mask & STATX_MNT_ID) == 0) {
         return std::nullopt;
     }
+    return status;
+}
+
+}  // namespace
+
+bool inOneFileSystemThroughTwoMounts(int one, int other) {
+    const std::optional<struct statx> first = mountOf(one);
+    const std::optional<struct statx> second = mountOf(other);
+    if (!first || !second) return true;
+    return first->stx_dev_major == second->stx_dev_major &&
+           first->stx_dev_minor == second->stx_dev_minor && first->stx_mnt_id != second->stx_mnt_id;
+}
+
+std::optional<FileSystemPlace> fileSystemPlaceOf(int directory) {
+    const std::optional<struct statx> mounted = mountOf(directory);
+    if (!mounted) return std::nullopt;
+    const struct statx& status = *mounted;
     const std::optional<std::string> path = pathOf(directory);
     if (!path) return std::nullopt;
     const std::optional<Mount> mount = mountNumbered(status.stx_mnt_id);

@@ -20,6 +20,11 @@ struct FileSystemPlace {
 // of this process's reach).
 std::optional<FileSystemPlace> fileSystemPlaceOf(int directory);
 
+// Whether the two open files lie in one file system seen through two different mounts, or that
+// cannot be told. Through one mount, walking up through ".." meets every folder above; only
+// another mount of the same file system (a bind mount) can show a folder away from its parents.
+bool inOneFileSystemThroughTwoMounts(int one, int other);
+
 // Whether `place` is `ancestor` or lies beneath it.
 bool liesBeneath(const FileSystemPlace& place, const FileSystemPlace& ancestor);
 

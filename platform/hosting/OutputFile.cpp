@@ -52,6 +52,7 @@ bool liesWithin(int directory, int package) {
         if (sameFile(above, here)) break;  // the root of the file system
         here = above;
     }
+    if (!inOneFileSystemThroughTwoMounts(directory, package)) return false;
     const std::optional<FileSystemPlace> place = fileSystemPlaceOf(directory);
     const std::optional<FileSystemPlace> packagePlace = fileSystemPlaceOf(package);
     return place && packagePlace && liesBeneath(*place, *packagePlace);
