@@ -1,7 +1,9 @@
 // The package reader on large packages written in few bytes, so that a cost growing faster than
 // the input (length times count) shows as a time-out: the input is that of fuzz-reader, in which
 // "$*N*TEXT$." stands for N copies of TEXT (N of at most eight digits). A package grows to at most
-// 16 MiB; copies beyond that are left out.
+// 2 MiB; copies beyond that are left out. That is enough for a cost of length times count to take
+// minutes under the fuzz build's instrumentation, while a cost that only grows with the input
+// stays within a second: at 16 MiB a deeply nested book alone took 6.8 s, past the time-out.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t largest = std::size_t{16} << 20;
+constexpr std::size_t largest = std::size_t{2} << 20;
 constexpr std::string_view open = "$*";
 constexpr std::string_view close = "$.";
 
