@@ -20,14 +20,14 @@ struct ImageLimit {
     int height = 0;
 };
 
-// A PNG of at most width x height pixels, as the PNG writer makes it: the signature, IHDR, the
-// rows (a filter byte and at most four bytes a pixel) deflated, in IDAT chunks of at least
-// pngChunkBytes each but the last, and IEND. Deflate's stored blocks and the zlib wrapper grow data
-// that does not compress by at most an eighth, a sixty-fourth and 11 bytes.
+// A PNG of at most width x height pixels, as libpng writes it: the signature, IHDR, the rows (a
+// filter byte and at most four bytes a pixel) deflated, in IDAT chunks of libpng's buffer size,
+// pngChunkBytes, but the last, and IEND. Deflate's stored blocks and the zlib wrapper grow data
+// that does not compress by at most an eighth, a sixty-fourth and 11 bytes, at any settings.
 ImageLimit pngLimit(int width, int height);
 // A PDF or SVG preview card: at most one raster (the cover, at most maxRasterSide pixels a side)
-// as a PNG in base64 or deflated, and the text of a manifest with its fonts' glyphs, for which
-// vectorAllowance is kept.
+// as a PNG in base64 or deflated, and the card's text with its fonts' glyphs (only the lines that
+// fit are drawn), for which vectorAllowance is kept.
 ImageLimit vectorLimit(ImageFormat format);
 
 inline constexpr std::size_t pngChunkBytes = 8192;

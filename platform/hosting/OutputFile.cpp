@@ -254,7 +254,6 @@ void OutputFile::commitExisting(std::span<const std::byte> contents) {
     const int file = file_->get();
     refuseMoved();
     reserve(file, contents.size());
-    check(::lseek(file, 0, SEEK_SET) == 0);
     writeContents(file, contents);
     check(::ftruncate(file, static_cast<off_t>(contents.size())) == 0);
 }
