@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/BookPackageBuilder.h"
@@ -340,13 +341,13 @@ TEST_F(InterruptedRun, AKilledProgramLeavesNothingEvenWhenItsReaderGoesOn) {
     }
 }
 
-// The image file as the held reader has it, opened anew for writing.
-int openImageOf(pid_t held) {
+// The memory file `name` as the held reader has it, opened anew for writing.
+int openMemoryFileOf(pid_t held, const std::string& name) {
     const std::filesystem::path descriptors = "/proc/" + std::to_string(held) + "/fd";
     for (const auto& entry : std::filesystem::directory_iterator(descriptors)) {
         std::error_code error;
         const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (target.starts_with("/memfd:image")) return ::open(entry.path().c_str(), O_RDWR);
+        if (target.starts_with("/memfd:" + name)) return ::open(entry.path().c_str(), O_RDWR);
     }
     return -1;
 }
@@ -378,7 +379,7 @@ TEST_F(InterruptedRun, OnlyASealedImageWithinTheRequestsLimitIsWritten) {
         expectNothingWritten(
             {},
             [&](pid_t, pid_t held) {
-                const int image = openImageOf(held);
+                const int image = openMemoryFileOf(held, "image");
                 ASSERT_GE(image, 0);
                 c.tamper(image);
                 ::close(image);
@@ -387,6 +388,47 @@ TEST_F(InterruptedRun, OnlyASealedImageWithinTheRequestsLimitIsWritten) {
             1, c.saying);
         for (const auto& [mapped, length] : mappings) ::munmap(mapped, length);
         mappings.clear();
+    }
+}
+
+// kestrin-info prints the record its reader made only once sealed and one JSON object on a line.
+TEST(KestrinInfoRecord, IsPrintedOnlyOnceSealedAndWhole) {
+    const TemporaryDirectory directory;
+    const std::string package = BookPackageBuilder().write(directory).string();
+    struct Case {
+        const char* name;
+        std::function<void(int record)> tamper;
+        const char* saying;
+    };
+    void* mapped = MAP_FAILED;
+    const std::vector<Case> cases{
+        {"still writable through a mapping",
+         [&](int record) {
+             ASSERT_EQ(::ftruncate(record, 4096), 0);
+             mapped = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, record, 0);
+             ASSERT_NE(mapped, MAP_FAILED);
+         },
+         "the record made could not be sealed"},
+        {"with more after it",
+         [](int record) {
+             const std::string more(4096, 'x');
+             ASSERT_EQ(::write(record, more.data(), more.size()), ssize_t(more.size()));
+         },
+         "the record made is not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        const testing_support::HeldRun held = testing_support::runProgramHoldingItsChild(
+            KESTRIN_INFO_PROGRAM, {package}, [&](pid_t, pid_t reader) {
+                const int record = openMemoryFileOf(reader, "record");
+                ASSERT_GE(record, 0);
+                c.tamper(record);
+                ::close(record);
+                testing_support::releaseHeld(reader);
+            });
+        EXPECT_EQ(held.run.status, 1) << c.name << "\n" << held.run.output;
+        EXPECT_NE(held.run.output.find(c.saying), std::string::npos) << held.run.output;
+        EXPECT_EQ(held.run.output.find('{'), std::string::npos) << c.name;
+        if (mapped != MAP_FAILED) ::munmap(std::exchange(mapped, MAP_FAILED), 4096);
     }
 }
 

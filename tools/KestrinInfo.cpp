@@ -4,10 +4,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "model/BookPreview.h"
+#include "model/PackageLimits.h"
 #include "model/ReadObserver.h"
 #include "platform/base/CocoaError.h"
 #include "platform/base/FileDescriptor.h"
 #include "platform/hosting/CommandLine.h"
 #include "platform/hosting/ExtensionPoint.h"
+#include "platform/hosting/SealedFile.h"
 #include "platform/hosting/TimeLimitedChild.h"
 #include "platform/json/JsonWriter.h"
 #include "platform/localization/Bundle.h"
@@ -120,17 +122,21 @@ int printRestricted(const Request& request, std::string_view input, int record) 
     }
 }
 
-// Copies the record, from its start, to standard output; answers 0, or the error of reading it.
-int printRecord(int record) {
-    std::array<char, 64 * 1024> bytes{};
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t count = ::pread(record, bytes.data(), bytes.size(), offset);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return count == 0 ? 0 : errno;
-        offset += count;
-        std::cout.write(bytes.data(), count);
+// The most a record can take: the title and the author, from the manifest and the book file, each
+// byte written as at most six (a control character as \u00XX), and room for the rest of the line.
+constexpr std::uint64_t largestRecord =
+    6 * static_cast<std::uint64_t>(model::limits::manifest + model::limits::bookFile) + 4096;
+
+// Prints the record as the child wrote it, once sealed, within its limit and one JSON object on a
+// line. Throws PlatformError, printing nothing, when it is not.
+void printCheckedRecord(int record) {
+    constexpr const char* recordMade = "the record made";
+    const platform::SealedFile file(record, largestRecord, recordMade);
+    const std::string_view text = file.text();
+    if (!text.starts_with('{') || !text.ends_with("}\n")) {
+        platform::refuseChildOutput(recordMade, "is not a JSON object");
     }
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace
@@ -181,7 +187,8 @@ int main(int argc, char** argv) {
     }
     const Request request{*url, why};
     platform::ChildEnd end;
-    const platform::FileDescriptor record(::memfd_create("record", MFD_CLOEXEC));
+    const platform::FileDescriptor record(
+        ::memfd_create("record", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     try {
         if (record.get() < 0) throw std::system_error(errno, std::generic_category());
         end = platform::runInChild(limit,
@@ -191,17 +198,21 @@ int main(int argc, char** argv) {
     }
     const bool read =
         end.way == platform::ChildEnd::Way::exited && end.value == platform::exitSuccess;
-    // The record before the reasons, as standard output and error show them in a terminal.
-    const int printError = read ? printRecord(record.get()) : 0;
+    std::optional<platform::PlatformError> refused;
+    if (read) {
+        try {
+            // The record before the reasons, as standard output and error show them in a terminal.
+            printCheckedRecord(record.get());
+        } catch (const std::system_error& error) {
+            refused.emplace(error);
+        }
+    }
     std::cout.flush();
     std::cerr << end.errorLines;
     if (end.way != platform::ChildEnd::Way::exited) {
         return platform::failWith(programName, input, platform::unfinishedError(end, limit));
     }
     if (end.value != platform::exitSuccess) return end.value;  // the child said why
-    if (printError != 0) {
-        return platform::failWith(programName, input,
-                                  std::system_error(printError, std::generic_category()));
-    }
+    if (refused) return platform::failWith(programName, input, *refused);
     return platform::exitSuccess;
 }

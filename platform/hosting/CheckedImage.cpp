@@ -1,15 +1,8 @@
 #include "platform/hosting/CheckedImage.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <string>
 #include <string_view>
 
-#include "platform/base/CocoaError.h"
 #include "platform/images/Bitmap.h"
 
 namespace platform {
@@ -19,12 +12,7 @@ constexpr std::string_view pngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr std::uint64_t pngChunkOverhead = 12;  // length, type and CRC
 constexpr std::uint64_t pngHeaderChunk = pngChunkOverhead + 13;
 constexpr std::uint32_t largestPngChunk = 0x7fffffff;
-// Whatever else may be added, nothing is sealed without these.
-constexpr int requiredSeals = F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW;
-
-[[noreturn]] void refuse(const std::string& reason) {
-    throw PlatformError(make_error_code(CocoaError::fileReadUnknown), "the image made " + reason);
-}
+constexpr const char* imageMade = "the image made";
 
 std::uint64_t deflatedAtMost(std::uint64_t bytes) {
     return bytes + (bytes + 7) / 8 + (bytes + 63) / 64 + 5 + 6;
@@ -109,13 +97,6 @@ bool isFormat(std::string_view bytes, const ImageLimit& limit) {
     return false;
 }
 
-void seal(int image) {
-    ::fcntl(image, F_ADD_SEALS, requiredSeals);
-    // The child may have sealed it further itself; what counts is that these hold.
-    const int seals = ::fcntl(image, F_GET_SEALS);
-    if (seals < 0 || (seals & requiredSeals) != requiredSeals) refuse("could not be sealed");
-}
-
 }  // namespace
 
 ImageLimit pngLimit(int width, int height) {
@@ -133,34 +114,11 @@ ImageLimit vectorLimit(ImageFormat format) {
     return {format, inBase64 + vectorAllowance};
 }
 
-std::size_t CheckedImage::sealedSize(int image, const ImageLimit& limit) {
-    seal(image);
-    struct stat status {};
-    if (::fstat(image, &status) != 0) throwSystemError(errno);
-    const auto size = static_cast<std::uint64_t>(status.st_size);
-    if (size > limit.bytes) {
-        refuse("is larger than the " + std::to_string(limit.bytes) + " bytes it can be");
-    }
-    return static_cast<std::size_t>(size);
-}
-
 CheckedImage::CheckedImage(int image, const ImageLimit& limit)
-    : mapping_(image, sealedSize(image, limit)) {
-    const std::span<const std::byte> all = mapping_.bytes;
-    if (!isFormat({reinterpret_cast<const char*>(all.data()), all.size()}, limit)) {
-        refuse(std::string("is not ") + nameOf(limit.format));
+    : file_(image, limit.bytes, imageMade) {
+    if (!isFormat(file_.text(), limit)) {
+        refuseChildOutput(imageMade, std::string("is not ") + nameOf(limit.format));
     }
-}
-
-CheckedImage::Mapping::Mapping(int file, std::size_t size) {
-    if (size == 0) return;
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, file, 0);
-    if (mapped == MAP_FAILED) throwSystemError(errno);
-    bytes = {static_cast<const std::byte*>(mapped), size};
-}
-
-CheckedImage::Mapping::~Mapping() {
-    if (!bytes.empty()) ::munmap(const_cast<std::byte*>(bytes.data()), bytes.size());
 }
 
 }  // namespace platform

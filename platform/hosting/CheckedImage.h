@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/hosting/SealedFile.h"
+
 namespace platform {
 
 enum class ImageFormat { png, pdf, svg };
@@ -33,32 +35,19 @@ ImageLimit vectorLimit(ImageFormat format);
 inline constexpr std::size_t pngChunkBytes = 8192;
 inline constexpr std::uint64_t vectorAllowance = std::uint64_t{32} << 20;
 
-// The bytes of the memory file `image` (made with MFD_ALLOW_SEALING), sealed against writing,
-// shrinking and growing before anything is read, and checked to start as the format asked for:
-// a PNG's signature, its IHDR first (within the pixel limit) and IEND last; "%PDF-"; an <svg>
-// root. Throws PlatformError (the file's read failing, with the reason) when it cannot be sealed,
-// is larger than the limit or is not the format asked for.
+// The bytes of the memory file `image` (made with MFD_ALLOW_SEALING), sealed (SealedFile) before
+// anything is read, within the limit's bytes, and checked to start as the format asked for: a
+// PNG's signature, its IHDR first (within the pixel limit) and IEND last; "%PDF-"; an <svg> root.
+// Throws PlatformError (the file's read failing, with the reason) when it cannot be sealed, is
+// larger than the limit or is not the format asked for.
 class CheckedImage {
   public:
     CheckedImage(int image, const ImageLimit& limit);
 
-    std::span<const std::byte> bytes() const noexcept { return mapping_.bytes; }
+    std::span<const std::byte> bytes() const noexcept { return file_.bytes(); }
 
   private:
-    // The file read-only in memory.
-    struct Mapping {
-        Mapping(int file, std::size_t size);
-        ~Mapping();
-        Mapping(const Mapping&) = delete;
-        Mapping& operator=(const Mapping&) = delete;
-
-        std::span<const std::byte> bytes;
-    };
-
-    // Sealed and within the limit: then it can be mapped whole and read.
-    static std::size_t sealedSize(int image, const ImageLimit& limit);
-
-    Mapping mapping_;
+    SealedFile file_;
 };
 
 }  // namespace platform
