@@ -1,5 +1,6 @@
-// What the extension main routine reads of a program's bundle description, the file Info.json in
-// its resource directory (the Info.plist of the platform, in JSON):
+// What the extension main routine takes from a program's bundle description, the file Info.json in
+// its resource directory (the Info.plist of the platform, in JSON), compiled into the program when
+// it is built, so that starting reads and parses no file:
 //   NSExtension.NSExtensionPointIdentifier   the kind of request the program answers
 //   NSExtension.NSExtensionPrincipalClass    the class that answers them, as "Module.Class"
 //   CFBundleShortVersionString               the version the program reports
@@ -11,8 +12,7 @@
 
 #include <optional>
 #include <string>
-
-#include "platform/base/FileUrl.h"
+#include <string_view>
 
 namespace platform {
 
@@ -25,10 +25,10 @@ struct BundleDescription {
     // A folder without it is no document of the extension's: the host refuses it as the extension
     // would, as a missing file, before it starts a process to read it.
     std::optional<std::string> packageRootFile;
-
-    // Reads the description in a resource directory. Throws the file error of the read, or
-    // CocoaError::fileReadCorruptFile when an entry above is missing or not a string.
-    static BundleDescription read(const FileUrl& resources);
 };
+
+// The description of the running program: each program defines it once, in a source file that
+// its build makes from its Info.json (kestrin_add_extension).
+extern const BundleDescription programDescription;
 
 }  // namespace platform

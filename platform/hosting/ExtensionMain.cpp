@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/CocoaError.h"
 #include "platform/base/DisplayText.h"
 #include "platform/hosting/BundleDescription.h"
 #include "platform/hosting/ExtensionPoint.h"
@@ -46,31 +45,25 @@ int extensionMain(int argc, char** argv, std::span<const PrincipalClass> classes
     const std::string programName = programNameOf(argc, argv);
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
     const FileUrl resources = Bundle::mainResourceURL();
-
-    std::optional<BundleDescription> description;
-    try {
-        description = BundleDescription::read(resources);
-    } catch (const std::system_error& error) {
-        return reportBundleError(programName, resources, describe(error));
-    }
+    const BundleDescription& description = programDescription;
 
     const auto point = std::find_if(
         std::begin(extensionPoints), std::end(extensionPoints),
-        [&](const ExtensionPoint& p) { return p.identifier == description->extensionPoint; });
+        [&](const ExtensionPoint& p) { return p.identifier == description.extensionPoint; });
     if (point == std::end(extensionPoints)) {
         return reportBundleError(programName, resources,
-                                 "no such extension point: " + description->extensionPoint);
+                                 "no such extension point: " + description.extensionPoint);
     }
-    const auto principalClass = std::find_if(
-        classes.begin(), classes.end(),
-        [&](const PrincipalClass& c) { return c.name == description->principalClass; });
+    const auto principalClass =
+        std::find_if(classes.begin(), classes.end(),
+                     [&](const PrincipalClass& c) { return c.name == description.principalClass; });
     if (principalClass == classes.end()) {
         return reportBundleError(programName, resources,
-                                 "no such class: " + description->principalClass);
+                                 "no such class: " + description.principalClass);
     }
 
     const std::unique_ptr<Object> principal = principalClass->create();
-    return point->host(*principal, {programName, arguments, resources, *description});
+    return point->host(*principal, {programName, arguments, resources, description});
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// The extension main routine (NSExtensionMain): the whole life of an extension program. It reads
-// the bundle description in the program's resources, creates the principal class named there,
+// The extension main routine (NSExtensionMain): the whole life of an extension program. It takes
+// the bundle description compiled into the program, creates the principal class named there,
 // hands it the request that the command line makes for the extension point named there, and
 // writes what it answers. Returns the exit status: 0 done, 1 failed with nothing written (the
 // document could not be read, the output not written, or the bundle is broken), 2 wrong usage.
