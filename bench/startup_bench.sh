@@ -69,20 +69,20 @@ compare() {
 echo "cover: $coverKind, a $size JPEG of $(wc -c <"$cover") bytes"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 
-compare "refusal of a plain folder" 0.25 0.15 1 \
+compare "refusal of a plain folder" 0.20 0.15 1 \
     "$thumbnailer" -s 256 "file://$plain" "$work/refused.png" -- \
     gdk-pixbuf-thumbnailer -s 256 "$cover" "$work/reference.png"
-compare "thumbnail of a small package" 1.0 0.6 0 \
+compare "thumbnail of a small package" 0.60 0.45 0 \
     "$thumbnailer" -s 256 "file://$book" "$work/thumbnail.png" -- \
     gdk-pixbuf-thumbnailer -s 256 "$cover" "$work/reference.png"
-compare "preview card as PNG" 0.35 0.25 0 \
+compare "preview card as PNG" 0.30 0.22 0 \
     "$preview" "$book" "$work/card.png" -- \
     gdk-pixbuf-thumbnailer -s 740 "$cover" "$work/reference.png"
 
 limits=${TMPDIR:-/tmp}/kestrin-limit-package.kbook
 [ -f "$limits/manifest.json" ] ||
     "$build/bench/make-limit-package" "$limits" "$here/../examples/art/lighthouse-cover.jpg" >/dev/null
-compare "kestrin-info at the limits" 1.5 1.25 0 \
+compare "kestrin-info at the limits" 1.25 1.0 0 \
     "$info" "$limits" -- \
     openssl dgst -sha256 "$limits/content/book.json" "$limits/styles/book.css"
 compare "thumbnail at the limits" 1.5 1.25 0 \
