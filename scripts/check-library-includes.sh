@@ -37,4 +37,6 @@ allow RapidJSON 'rapidjson/' 'platform/json'
 allow simdjson 'simdjson\.h|simdjson/' 'platform/json'
 allow libseccomp 'seccomp\.h' 'platform/sandbox'
 allow libcap 'sys/capability\.h' 'platform/sandbox'
+allow Qt 'Q[A-Za-z]+>|Qt[A-Za-z]+/' 'kde tests/clients'
+allow 'KDE Frameworks' 'K[A-Za-z]+>|KIO/' 'kde tests/clients'
 exit $status
