@@ -4,9 +4,11 @@
 # and bound over the prefix it was configured for, in mount and process namespaces of the test's
 # own, so the machine stays as it was and everything KDE starts ends with the test. HOME, the
 # caches and the session bus are the test's own too.
-# Usage: kde_preview_test.sh CLIENT BUILD_DIR SOURCE_DIR   (CLIENT: the built kde-preview-client)
+# Usage: kde_preview_test.sh CLIENT BUILD_DIR SOURCE_DIR [SANITIZER_RUNTIMES]
+# CLIENT is the built kde-preview-client; SANITIZER_RUNTIMES, for a build with sanitizers, the
+# run-time libraries that KDE's programs load first so that they can load the plugin.
 set -eu
-client=$1 build=$2 source=$3
+client=$1 build=$2 source=$3 runtimes=${4:-}
 
 fail() { echo "KDE preview test: $*" >&2; exit 1; }
 
@@ -41,6 +43,10 @@ cp -R "$source/examples/Lighthouse.kbook" "$source/examples/Draft.kbook" "$work/
 export HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache" XDG_CONFIG_HOME="$work/home/.config"
 export XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work"
 export QT_QPA_PLATFORM=offscreen KESTRIN_TEST_BOOKS="$work/books" KESTRIN_TEST_PROGRAM="$program"
+if [ -n "$runtimes" ]; then
+    # KDE's programs were not built to be checked, and what they leak at exit is not the build's.
+    export LD_PRELOAD="$runtimes" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+fi
 cd "$work"
 timeout 300 dbus-run-session -- "$client" --gtest_filter='-KdePreviewStoppedProgram.*'
 
