@@ -112,6 +112,13 @@ xargs -d '\n' lintian --fail-on error,warning <"$base/all-debs" ||
 echo "lintian: no errors, no warnings"
 
 grep -v -- '-dbgsym_' "$base/all-debs" >"$base/debs"
+# Only the KDE plugin's package may pull in KDE's libraries: GNOME, Xfce, Cinnamon and MATE users
+# never get them.
+grep -v -- '-kde_' "$base/debs" >"$base/desktop-debs"
+while IFS= read -r deb; do
+    ! dpkg-deb -f "$deb" Depends | grep -qE 'libkf5|libqt5' ||
+        fail "$(basename "$deb") depends on KDE's libraries"
+done <"$base/desktop-debs"
 while IFS= read -r deb; do
     echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
     dpkg-deb -f "$deb" Installed-Size Depends Recommends
