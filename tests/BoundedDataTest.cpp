@@ -107,7 +107,7 @@ TEST_F(BoundedDataTest, UnreadableFileGivesNoPermission) {
     directory_.write("secret", "x");
     std::filesystem::permissions(directory_.path() / "secret", std::filesystem::perms::none);
     // In a child that cannot override permission bits, so that the test holds as root too.
-    const int code = testing_support::inChild([&] {
+    const auto code = testing_support::inChild([&] {
         testing_support::obeyPermissionBits();
         try {
             BookPreview::boundedData(url("secret"), 100);

@@ -22,6 +22,7 @@
 #include "support/ChildProcess.h"
 #include "support/CocoaErrorAssertions.h"
 #include "support/GeneratedImages.h"
+#include "support/KernelFeatures.h"
 #include "support/TemporaryDirectory.h"
 #include "support/TextBytes.h"
 
@@ -76,18 +77,24 @@ std::string kernelName(const testing::TestParamInfo<Kernel>& info) {
 
 class ConfinedReadTest : public testing::TestWithParam<Kernel> {
   protected:
+    void SetUp() override {
+        if (GetParam() == Kernel::withOpenat2 && !testing_support::hasOpenat2()) {
+            GTEST_SKIP() << "this kernel has no openat2";
+        }
+    }
+
     // Runs `checks` on the kernel of the test: here, or in a child that sees no openat2. Failures
     // in the child show in the output and fail the test.
     static void onKernel(const std::function<void()>& checks) {
         if (GetParam() == Kernel::withOpenat2) return checks();
-        const int status = testing_support::inChild([&] {
+        const auto ending = testing_support::inChild([&] {
             testing_support::hideSystemCalls(SYS_openat2, SYS_openat2);
             if (::syscall(SYS_openat2, AT_FDCWD, ".", nullptr, 0) != -1 || errno != ENOSYS)
                 return 2;
             checks();
             return testing::Test::HasFailure() ? 1 : 0;
         });
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(ending, 0);
     }
 
     const Tree tree_;

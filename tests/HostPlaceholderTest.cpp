@@ -2,14 +2,12 @@
 // host bound there, or not at all: never after the placeholder. Each case builds the host's mounts
 // in a mount namespace of its own, in a child.
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -18,6 +16,7 @@
 #include "platform/base/HostPlaceholder.h"
 #include "support/BookPackageBuilder.h"
 #include "support/ChildProcess.h"
+#include "support/KernelFeatures.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -26,27 +25,6 @@ using testing_support::BookPackageBuilder;
 using testing_support::TemporaryDirectory;
 
 const std::filesystem::path placeholder{platform::gnomeThumbnailerPlaceholder};
-
-bool writeFile(const char* file, const std::string& text) {
-    std::ofstream stream(file);
-    return static_cast<bool>(stream << text << std::flush);
-}
-
-// Mounts of this process's own, as root or, where a user may not have them, as the root of a user
-// namespace; nothing mounted here reaches the rest of the system.
-bool enterMountNamespace() {
-    if (::unshare(CLONE_NEWNS) != 0) {
-        const std::string user = std::to_string(::getuid());
-        const std::string group = std::to_string(::getgid());
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
-            !writeFile("/proc/self/setgroups", "deny") ||
-            !writeFile("/proc/self/uid_map", "0 " + user + " 1") ||
-            !writeFile("/proc/self/gid_map", "0 " + group + " 1")) {
-            return false;
-        }
-    }
-    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
 
 enum class Placement {
     boundThere,       // the package folder bound at the placeholder, as GNOME's sandbox does
@@ -59,9 +37,9 @@ enum class Placement {
 std::string titleAtPlaceholder(const std::filesystem::path& packagePath, Placement placement) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return "(failed)";
-    const int status = testing_support::inChild([&] {
+    const auto ending = testing_support::inChild([&] {
         ::close(pipeEnds[0]);
-        if (!enterMountNamespace()) return 1;
+        if (!testing_support::enterMountNamespace()) return 1;
         // Opened in the new namespace, where it can be the source of a mount, and before the
         // child's own /tmp, in which the placeholder is made, hides it.
         const int package = ::open(packagePath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -100,10 +78,13 @@ std::string titleAtPlaceholder(const std::filesystem::path& packagePath, Placeme
         title.append(chunk, static_cast<std::size_t>(count));
     }
     ::close(pipeEnds[0]);
-    return status == 0 ? title : "(failed)";
+    return ending == 0 ? title : "(failed)";
 }
 
 TEST(HostPlaceholder, AnUntitledPackageIsNamedAfterWhatTheHostBoundThereOrNotAtAll) {
+    if (!testing_support::hasMountNamespaces()) {
+        GTEST_SKIP() << "this kernel gives this user no mount namespace";
+    }
     TemporaryDirectory packages;
     BookPackageBuilder builder;
     builder.name = "Sea \\Notes\t2.kbook";  // the mount table escapes both

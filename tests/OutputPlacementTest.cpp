@@ -152,7 +152,7 @@ TEST_F(OutputPlacement, AnOutputInAFolderOfThePackageBoundElsewhereIsRefused) {
     for (const Program& program : programs) {
         for (const char* name : {"new.png", "cover.png"}) {
             const std::filesystem::path output = bound / name;
-            const int status = testing_support::inChild([&] {
+            const auto status = testing_support::inChild([&] {
                 if (::unshare(CLONE_NEWNS) != 0 ||
                     ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                     ::mount((package / "assets").c_str(), bound.c_str(), nullptr, MS_BIND,

@@ -28,6 +28,7 @@
 #include "support/BookPackageBuilder.h"
 #include "support/ChildProcess.h"
 #include "support/FileTree.h"
+#include "support/KernelFeatures.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -38,13 +39,8 @@ using platform::SandboxAccess;
 using testing_support::contentsOf;
 using testing_support::inChild;
 using testing_support::Landlock;
+using testing_support::landlockAbi;
 using testing_support::treeOf;
-
-int landlockAbi() {
-    const long abi =
-        ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-    return abi < 0 ? 0 : static_cast<int>(abi);
-}
 
 // 0 when the call succeeded, else the error it set.
 int refusal(bool succeeded) { return succeeded ? 0 : errno; }
@@ -106,7 +102,7 @@ class SandboxTest : public testing::Test {
     SandboxAccess access() const { return {{FileUrl::fromPath(path("package").string())}}; }
 
     // Runs `step` in a child restricted to reading beneath "package".
-    int restricted(const std::function<int()>& step) const {
+    testing_support::ChildEnding restricted(const std::function<int()>& step) const {
         return inChild([&] {
             if (platform::enterSandbox(access()).fileAccess != Restriction::enforced) return 254;
             return step();
@@ -114,7 +110,7 @@ class SandboxTest : public testing::Test {
     }
 
     // Runs `step` in a child restricted as above by Landlock alone, on a kernel without seccomp.
-    int underLandlockAlone(const std::function<int()>& step) const {
+    testing_support::ChildEnding underLandlockAlone(const std::function<int()>& step) const {
         return inChild([&] {
             testing_support::hideSystemCallFilters();
             const platform::Confinement confinement = platform::enterSandbox(access());
@@ -314,7 +310,7 @@ TEST_F(SandboxTest, OpensNoTcpConnectionAndReachesNoOtherProcess) {
 }
 
 TEST_F(SandboxTest, RunsUnrestrictedWhereTheKernelHasNoLandlock) {
-    const int result = inChild([&] {
+    const auto result = inChild([&] {
         testing_support::hideLandlock();
         if (platform::enterSandbox(access()).fileAccess != Restriction::unavailable) return 254;
         return openRefusal(path("outside/secret"), O_RDONLY);

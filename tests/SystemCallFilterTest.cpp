@@ -29,6 +29,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,7 @@
 #include "platform/base/FileDescriptor.h"
 #include "platform/sandbox/SystemCallFilter.h"
 #include "support/ChildProcess.h"
+#include "support/KernelFeatures.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
@@ -51,7 +53,7 @@ int refusal(bool succeeded) { return succeeded ? 0 : errno; }
 
 // Runs `step` in a child whose system calls are filtered; `prepare` runs before the filter, as
 // what a program holds from before it entered the sandbox.
-int filtered(
+testing_support::ChildEnding filtered(
     const std::function<int()>& step, const std::function<void()>& prepare = [] {}) {
     return inChild([&] {
         prepare();
@@ -421,27 +423,35 @@ TEST_F(SystemCallFilterTest, RefusesWhatOnlyRootCouldDo) {
 }
 
 #if defined(__x86_64__)
-// A deny-list names calls by their 64-bit numbers; the same kernel also takes the 32-bit numbering
-// (int 0x80) and the x32 one, where socket and execve have other numbers.
-TEST_F(SystemCallFilterTest, EndsAProcessThatCallsInAnotherNumbering) {
+// A deny-list names calls by their 64-bit numbers; the same kernel may also take the 32-bit
+// numbering (int 0x80) and the x32 one, where socket and execve have other numbers. The filter
+// ends such a process with its own signal.
+TEST_F(SystemCallFilterTest, Kills32BitCalls) {
+    if (!testing_support::has32BitEntry()) {
+        GTEST_SKIP() << "this kernel has no 32-bit system-call entry";
+    }
     constexpr long socketcall32 = 102;  // socketcall in the 32-bit numbering
-    constexpr long x32Bit = 0x40000000;
-    const auto call32 = [&] {
+    const auto call32 = [] {
         long result = socketcall32;
         asm volatile("int $0x80" : "+a"(result) : "b"(1), "c"(0) : "memory");
         return result == -EFAULT ? 0 : 1;  // SYS_SOCKET with no arguments to read
     };
-    const auto callX32 = [&] {
+    EXPECT_EQ(inChild(call32), 0) << "unfiltered";
+    EXPECT_EQ(filtered(call32), testing_support::endedBySignal(SIGSYS));
+}
+
+// The filter sees the number as called, x32 bit and all, whether or not the kernel serves x32.
+TEST_F(SystemCallFilterTest, KillsX32Calls) {
+    constexpr long x32Bit = 0x40000000;
+    const auto callX32 = [] {
         return refusal(::syscall(x32Bit | SYS_socket, AF_UNIX, SOCK_STREAM, 0) >= 0);
     };
-    for (const auto& step : {std::function<int()>(call32), std::function<int()>(callX32)}) {
-        EXPECT_EQ(filtered(step), -1) << "the process went on";
-    }
+    EXPECT_EQ(filtered(callX32), testing_support::endedBySignal(SIGSYS));
 }
 #endif
 
 TEST(SystemCallFilterWithoutSeccompTest, LeavesEverythingAllowed) {
-    const int result = inChild([] {
+    const auto result = inChild([] {
         testing_support::hideSystemCallFilters();
         if (platform::filterSystemCalls() != Restriction::unavailable) return 254;
         return socketRefusal(AF_UNIX, SOCK_STREAM);

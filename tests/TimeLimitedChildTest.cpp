@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The child as a caller that passed sockets as its standard descriptors starts it.
 TEST(TimeLimitedChildTest, HoldsNoneOfTheCallersStandardInputAndError) {
-    const int result = testing_support::inChild([] {
+    const auto result = testing_support::inChild([] {
         int ends[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return 100;
         ::dup2(ends[0], STDIN_FILENO);

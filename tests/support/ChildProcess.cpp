@@ -4,7 +4,9 @@
 #include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
@@ -14,6 +16,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
 #include <initializer_list>
 #include <span>
 #include <stdexcept>
@@ -22,12 +28,18 @@
 namespace testing_support {
 namespace {
 
-int exitStatus(pid_t child) {
+ChildEnding endingOf(pid_t child) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+        if (errno != EINTR) throw std::runtime_error("waitpid failed");
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFSIGNALED(status)) return endedBySignal(WTERMSIG(status));
+    return {.status = WEXITSTATUS(status)};
+}
+
+int exitStatus(pid_t child) {
+    const ChildEnding ending = endingOf(child);
+    return ending.signal == 0 ? ending.status : -1;
 }
 
 void installFilter(std::span<sock_filter> filter) {
@@ -49,20 +61,30 @@ void filterByCallNumber(std::initializer_list<sock_filter> decisions) {
 
 }  // namespace
 
-int inChild(const std::function<int()>& body) {
+ChildEnding endedBySignal(int signal) { return {.status = -1, .signal = signal}; }
+
+void PrintTo(const ChildEnding& ending, std::ostream* out) {
+    if (ending.signal != 0) {
+        *out << "ended by signal " << ending.signal << " (" << ::strsignal(ending.signal) << ")";
+    } else {
+        *out << "exited with " << ending.status;
+    }
+}
+
+ChildEnding inChild(const std::function<int()>& body) {
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
-        int result = -1;
+        int result = 255;
         try {
             result = body();
-        } catch (...) {
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "the child threw: %s\n", error.what());
         }
         // No exit handlers: they belong to the test runner.
-        ::_exit(result < 0 ? 255 : result);
+        ::_exit(result);
     }
-    const int status = exitStatus(child);
-    return status == 255 ? -1 : status;
+    return endingOf(child);
 }
 
 void refuseUnnamedFiles() {
@@ -106,6 +128,29 @@ void refuseSystemCall(long call, int error) {
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(error)),
     });
+}
+
+namespace {
+
+bool writeFile(const char* file, const std::string& text) {
+    std::ofstream stream(file);
+    return static_cast<bool>(stream << text << std::flush);
+}
+
+}  // namespace
+
+bool enterMountNamespace() {
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const std::string user = std::to_string(::getuid());
+        const std::string group = std::to_string(::getgid());
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+            !writeFile("/proc/self/setgroups", "deny") ||
+            !writeFile("/proc/self/uid_map", "0 " + user + " 1") ||
+            !writeFile("/proc/self/gid_map", "0 " + group + " 1")) {
+            return false;
+        }
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 void obeyPermissionBits() {
@@ -230,7 +275,8 @@ ProgramRun runProgram(const std::filesystem::path& program,
         [&] {
             try {
                 prepare();
-            } catch (...) {
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "cannot prepare the program's kernel: %s\n", error.what());
                 ::_exit(126);
             }
         },

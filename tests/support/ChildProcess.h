@@ -6,14 +6,28 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace testing_support {
 
-// Runs `body` in a forked child and returns what it returned (0 to 255), or -1 when the child
-// ended otherwise (a signal, an exception).
-int inChild(const std::function<int()>& body);
+// How a child ended: the status it exited with, or the signal that ended it.
+struct ChildEnding {
+    int status = -1;  // -1 when a signal ended the child
+    int signal = 0;   // 0 when the child exited
+
+    bool operator==(const ChildEnding&) const = default;
+    // Against a number, the exit status: a child that a signal ended equals none.
+    bool operator==(int exitStatus) const { return signal == 0 && status == exitStatus; }
+};
+
+ChildEnding endedBySignal(int signal);
+void PrintTo(const ChildEnding& ending, std::ostream* out);
+
+// Runs `body` in a forked child and answers how it ended: the status `body` returned (0 to 255),
+// 255 when it threw (what it threw is on standard error), or the signal that ended it.
+ChildEnding inChild(const std::function<int()>& body);
 
 // From now on this process, and every program it starts, sees a kernel without the system calls
 // numbered `first` to `last`: they fail with ENOSYS. Only for a child.
@@ -30,6 +44,11 @@ void refuseSystemCall(long call, int error);
 // From now on this process, and every program it starts, sees file systems that make no unnamed
 // files: opening with O_TMPFILE fails with EOPNOTSUPP. Only for a child.
 void refuseUnnamedFiles();
+
+// Gives this process mounts of its own, as root or, where a user may not have them, as the root of
+// a user namespace; nothing it mounts reaches the rest of the system. False when the kernel allows
+// neither. Only for a child.
+bool enterMountNamespace();
 
 // From now on this process reads, lists and searches only where permission bits allow, even as
 // root (it gives up the capabilities that override them). Only for a child.
