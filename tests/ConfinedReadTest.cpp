@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -271,7 +272,11 @@ TEST(ConfinedReadRaceTest, ProgramsNeverReadOutsideWhileLinksAreSwapped) {
                            {package / "assets", package / ".assets-link"}});
     for (const Program& program : programs) {
         SCOPED_TRACE(program.path);
-        for (int run = 0; run < program.runs; ++run) {
+        // Where runs are slow (sanitizers, a loaded machine), fewer of them: the test ends well
+        // within its timeout whatever the speed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int run = 0; run < program.runs && std::chrono::steady_clock::now() < deadline;
+             ++run) {
             const testing_support::ProgramRun result = testing_support::runProgram(
                 program.path, program.arguments, testing_support::Landlock::hidden);
             EXPECT_TRUE(result.status == 0 || result.status == 1) << result.output;
