@@ -22,6 +22,7 @@
 #include "model/ReadObserver.h"
 #include "platform/base/CocoaError.h"
 #include "platform/base/FileDescriptor.h"
+#include "platform/base/LoadableModule.h"
 #include "platform/hosting/CommandLine.h"
 #include "platform/hosting/ExtensionPoint.h"
 #include "platform/hosting/SealedFile.h"
@@ -119,6 +120,8 @@ int printRestricted(const Request& request, std::string_view input, int record) 
         return platform::exitSuccess;
     } catch (const std::system_error& error) {
         return platform::failWith(programName, input, error);
+    } catch (const platform::ModuleError& error) {
+        return platform::failWith(programName, error);
     }
 }
 

@@ -2,12 +2,29 @@
 
 #include <dlfcn.h>
 
-#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/base/FileSystem.h"
 
 namespace platform {
+namespace {
+
+// The loader names the module first ("PATH: cannot open shared object file: ..."); the error
+// names it once.
+std::string withoutModulePath(const std::string& module, std::string_view reason) {
+    const std::string prefix = module + ": ";
+    if (reason.starts_with(prefix)) reason.remove_prefix(prefix.size());
+    return std::string(reason);
+}
+
+}  // namespace
+
+ModuleError::ModuleError(std::string module, std::string reason)
+    : std::runtime_error(module + ": " + reason),
+      module_(std::move(module)),
+      reason_(std::move(reason)) {}
 
 FileUrl moduleDirectory() {
     const FileUrl executable = FileUrl::fromPath("/proc/self/exe").resolvingSymlinksInPath();
@@ -25,8 +42,11 @@ const void* loadModuleTable(std::string_view fileName, const char* symbol) {
     // everything at once (and so to protect their tables) still do.
     void* const handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     const void* const table = handle != nullptr ? ::dlsym(handle, symbol) : nullptr;
-    if (table == nullptr)
-        throw std::runtime_error(std::string("cannot load a module: ") + ::dlerror());
+    if (table == nullptr) {
+        const char* const reason = ::dlerror();
+        throw ModuleError(path, reason != nullptr ? withoutModulePath(path, reason)
+                                                  : std::string("no ") + symbol);
+    }
     return table;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/DisplayText.h"
+#include "platform/base/LoadableModule.h"
 #include "platform/hosting/BundleDescription.h"
 #include "platform/hosting/ExtensionPoint.h"
 #include "platform/localization/Bundle.h"
@@ -63,7 +64,11 @@ int extensionMain(int argc, char** argv, std::span<const PrincipalClass> classes
     }
 
     const std::unique_ptr<Object> principal = principalClass->create();
-    return point->host(*principal, {programName, arguments, resources, description});
+    try {
+        return point->host(*principal, {programName, arguments, resources, description});
+    } catch (const ModuleError& error) {
+        return failWith(programName, error);
+    }
 }
 
 }  // namespace platform

@@ -43,7 +43,11 @@ int answerRestricted(const ExtensionInvocation& invocation, const Operands& oper
     } catch (const std::system_error& error) {
         return failWith(invocation.programName, operands.input, error);
     }
-    return answer(imageDescriptor);
+    try {
+        return answer(imageDescriptor);
+    } catch (const ModuleError& error) {
+        return failWith(invocation.programName, error);
+    }
 }
 
 // The document as the extension resolves it before it reads the root file, certainly without
@@ -65,6 +69,11 @@ int failWith(std::string_view programName, std::string_view subject, std::string
 int failWith(std::string_view programName, std::string_view subject,
              const std::system_error& error) {
     return failWith(programName, subject, describe(error));
+}
+
+int failWith(std::string_view programName, const ModuleError& error) {
+    return failWith(programName, error.module(),
+                    PlatformError(make_error_code(CocoaError::fileReadUnknown), error.reason()));
 }
 
 int showInformation(Information information, const ExtensionInvocation& invocation,

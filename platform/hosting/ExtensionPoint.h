@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "platform/base/FileUrl.h"
+#include "platform/base/LoadableModule.h"
 #include "platform/base/Object.h"
 #include "platform/hosting/BundleDescription.h"
 #include "platform/hosting/CheckedImage.h"
@@ -44,6 +45,9 @@ int failWith(std::string_view programName, std::string_view subject, std::string
 // returns exitFailure.
 int failWith(std::string_view programName, std::string_view subject,
              const std::system_error& error);
+// Prints "PROGRAM: MODULE: The file could not be read: REASON. (NSCocoaErrorDomain error 256)" on
+// stderr; returns exitFailure.
+int failWith(std::string_view programName, const ModuleError& error);
 // Prints the help text (the usage, `helpText` and the exit statuses) or the version on stdout;
 // returns exitSuccess.
 int showInformation(Information information, const ExtensionInvocation& invocation,

@@ -11,6 +11,8 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <exception>
+#include <iostream>
 #include <system_error>
 
 #include "platform/base/CocoaError.h"
@@ -102,7 +104,9 @@ bool takeStandardDescriptors(int errors) {
     int status = 1;
     try {
         status = body();
-    } catch (...) {
+    } catch (const std::exception& error) {
+        // The body reports what it expects; anything else still gets its line.
+        std::cerr << program_invocation_short_name << ": " << error.what() << '\n';
     }
     // No exit handlers or destructors of the parent's objects: they are the parent's.
     ::_exit(status);
