@@ -51,7 +51,8 @@ struct CardCase {
 
 class BookPreviewViewLayout : public ::testing::TestWithParam<CardCase> {};
 
-TEST_P(BookPreviewViewLayout, DrawsBackgroundCoverAndTheThreeLines) {
+// Draws the background, the cover and the three lines.
+TEST_P(BookPreviewViewLayout, DrawsTheCard) {
     const CardCase& c = GetParam();
     preview::BookPreviewView view({0, 0, c.width, c.height});
     const model::BookPreview book = bookWithoutCover();

@@ -51,7 +51,8 @@ struct FittedImageCase {
 
 class DrawCoverImageTest : public ::testing::TestWithParam<FittedImageCase> {};
 
-TEST_P(DrawCoverImageTest, DrawsOnlyTheImageFittedAndCentred) {
+// Draws only the image, fitted and centred.
+TEST_P(DrawCoverImageTest, FitsAndCentres) {
     const FittedImageCase& c = GetParam();
     const std::vector<DrawingOperation> operations = drawCover(bookWithCover(c.image), c.rect);
     ASSERT_EQ(operations.size(), 1u);
@@ -108,7 +109,8 @@ struct PanelCase {
 
 class DrawCoverPanelTest : public ::testing::TestWithParam<PanelCase> {};
 
-TEST_P(DrawCoverPanelTest, FillsTheRoundedPanelThenDrawsTheTitle) {
+// Fills the rounded panel, then draws the title.
+TEST_P(DrawCoverPanelTest, PanelThenTitle) {
     const PanelCase& c = GetParam();
     const std::vector<DrawingOperation> operations =
         drawCover(bookWithoutCover("Notes from a Northern Harbour"), c.rect);

@@ -118,7 +118,8 @@ bool parses(Parse parseDocument) {
 
 class JsonTestSuite : public testing::TestWithParam<std::string> {};
 
-TEST_P(JsonTestSuite, AcceptsAndRefusesAsTheFileNameSays) {
+// Each file is accepted or refused as its name says.
+TEST_P(JsonTestSuite, AsNamed) {
     const std::string& name = GetParam();
     const ByteBuffer text = platform::readFile(
         platform::FileUrl::fromPath((suiteDirectory / name).string()), 16 * 1024 * 1024);

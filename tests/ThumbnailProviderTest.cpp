@@ -96,7 +96,8 @@ struct ContextSizeCase {
 
 class ThumbnailContextSizeTest : public ::testing::TestWithParam<ContextSizeCase> {};
 
-TEST_P(ThumbnailContextSizeTest, RepliesWithTheCoverShapeAndDrawsTheCoverOverIt) {
+// Replies with the cover's shape and draws the cover over it.
+TEST_P(ThumbnailContextSizeTest, CoverShape) {
     const ContextSizeCase& c = GetParam();
     const TemporaryDirectory directory;
     const CountingRequest request(withoutCover().write(directory), c.maximum);
@@ -134,7 +135,8 @@ struct FailureCase {
 
 class ThumbnailFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(ThumbnailFailureTest, HandsOverTheReadErrorOnceWithoutReadingTheMaximumSize) {
+// Hands over the read error once, without reading the maximum size.
+TEST_P(ThumbnailFailureTest, HandsOverTheError) {
     const FailureCase& c = GetParam();
     const TemporaryDirectory directory;
     const CountingRequest request(c.package(directory), {300, 300});
