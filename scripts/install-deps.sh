@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing need, when any is missing.
 # The KDE Frameworks packages build the KDE plugin for Dolphin.
-# Usage: scripts/install-deps.sh [--dev]   (--dev adds the fuzzing, benchmark and formatting
-# tools, chafa for the terminal previewer, and the desktop thumbnail clients that the tests drive:
-# Thunar's tumbler, the factories of GNOME Files, Nemo and Caja with Python's GObject bindings,
-# bubblewrap and a session bus, and KDE's thumbnail worker, which loads the KDE plugin)
+# Usage: scripts/install-deps.sh [--dev]   (--dev adds the compiler cache, the fuzzing, benchmark
+# and formatting tools, chafa for the terminal previewer, and the desktop thumbnail clients that
+# the tests drive: Thunar's tumbler, the factories of GNOME Files, Nemo and Caja with Python's
+# GObject bindings, bubblewrap and a session bus, and KDE's thumbnail worker, which loads the KDE
+# plugin)
 set -eu
 
 packages="g++ cmake ninja-build pkg-config gettext
@@ -14,7 +15,7 @@ extra-cmake-modules libkf5kio-dev
 fonts-dejavu-core fonts-droid-fallback webp-pixbuf-loader
 libgtest-dev libgmock-dev poppler-utils librsvg2-bin scdoc"
 if [ "${1:-}" = "--dev" ]; then
-    packages="$packages clang clang-format libclang-rt-14-dev hyperfine libgdk-pixbuf2.0-bin time
+    packages="$packages ccache clang clang-format libclang-rt-14-dev hyperfine libgdk-pixbuf2.0-bin time
 chafa tumbler gir1.2-gnomedesktop-3.0 gir1.2-cinnamondesktop-3.0 gir1.2-matedesktop-2.0
 mate-desktop-common gir1.2-gdkpixbuf-2.0 python3-gi bubblewrap dbus mount kio-extras"
 fi
@@ -29,5 +30,5 @@ done
 echo "Installing:$missing"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+$sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing
