@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,15 @@ TEST(TimeLimitedChildTest, HoldsNoneOfTheCallersStandardInputAndError) {
     EXPECT_EQ(result, 0);
 }
 
+// Whatever else the body throws still ends the child with status 1 and a line that says what.
+TEST(TimeLimitedChildTest, SaysWhatTheBodyThrew) {
+    const ChildEnd end =
+        runInChild(std::chrono::seconds(60), []() -> int { throw std::logic_error("no table"); });
+    EXPECT_EQ(end.way, ChildEnd::Way::exited);
+    EXPECT_EQ(end.value, 1);
+    EXPECT_NE(end.errorLines.find(": no table\n"), std::string::npos) << end.errorLines;
+}
+
 struct LifetimeCase {
     const char* name;
     bool waits;  // the child waits, so that the time limit ends it
@@ -106,7 +116,9 @@ TEST_P(ChildLifetimeTest, EndsAll) {
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
     const platform::FileDescriptor started(ends[0]);
     const platform::FileDescriptor told(ends[1]);
-    const ChildEnd end = runInChild(std::chrono::milliseconds(200), [&] {
+    // Only a child that waits for ever meets its limit, however slow the machine.
+    const auto limit = GetParam().waits ? std::chrono::milliseconds(200) : std::chrono::minutes(1);
+    const ChildEnd end = runInChild(limit, [&] {
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
             for (;;) ::pause();
