@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "model/BookPreview.h"
+#include "model/Digest.h"
 #include "model/PackageLimits.h"
 #include "platform/base/FileSystem.h"
 
@@ -78,7 +78,7 @@ std::string stylesText(std::size_t size) {
 
 std::string digestOf(const fs::path& path) {
     const auto url = platform::FileUrl::fromPath(path.string());
-    return model::BookPreview::digest(platform::readFile(url, model::limits::bookFile).bytes());
+    return model::digest(platform::readFile(url, model::limits::bookFile).bytes());
 }
 
 }  // namespace

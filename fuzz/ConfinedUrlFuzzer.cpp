@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/BookPreview.h"
+#include "model/ConfinedUrl.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/FileUrl.h"
 #include "support/TemporaryDirectory.h"
@@ -86,9 +86,9 @@ bool insideOrAt(const std::string& path, const std::string& root) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view relative(reinterpret_cast<const char*>(data), size);
     const FileUrl& root = tree().root();
-    const std::optional<FileUrl> result = model::BookPreview::confinedURL(root, relative);
+    const std::optional<FileUrl> result = model::confinedURL(root, relative);
 
-    if (!model::BookPreview::isPlainPath(relative)) check(!result);
+    if (!model::isPlainPath(relative)) check(!result);
     if (result) {
         const std::string& path = result->path();
         check(path.starts_with(root.path() + "/"));
@@ -102,8 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(insideOrAt(*opened, root.path()));
         }
     }
-    if (relative.find('\0') == std::string_view::npos &&
-        model::BookPreview::isPlainPath(relative)) {
+    if (relative.find('\0') == std::string_view::npos && model::isPlainPath(relative)) {
         const std::optional<std::string> expected =
             kernelResolved(root.path() + "/" + std::string(relative));
         if (expected && expected->starts_with(root.path() + "/")) {

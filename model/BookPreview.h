@@ -4,14 +4,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "platform/base/ByteBuffer.h"
 #include "platform/base/FileUrl.h"
 #include "platform/drawing/Geometry.h"
 #include "platform/drawing/Image.h"
-
-#include <span>
 
 namespace model {
 class ReadObserver;
@@ -19,7 +15,6 @@ class ReadObserver;
 namespace platform {
 class Bundle;
 class NumberFormatter;
-class Sha256;
 }  // namespace platform
 
 namespace model {
@@ -49,30 +44,11 @@ class BookPreview {
     const std::optional<platform::Image>& cover() const noexcept { return cover_; }
     std::optional<std::int64_t> pages() const noexcept { return pages_; }
 
-    // Whether the package writes a path plainly: relative, with no backslash and no ".."
-    // component, even one that would stay inside. confinedURL refuses every other path.
-    static bool isPlainPath(std::string_view relative);
-    // The location of `relative` under `root`, links resolved and standardized, when it is plain
-    // and lies strictly inside `root`; nothing otherwise.
-    static std::optional<platform::FileUrl> confinedURL(const platform::FileUrl& root,
-                                                        std::string_view relative);
-    // The whole file, when its reported size is above 0 and at most `maximum`; throws otherwise.
-    static platform::ByteBuffer boundedData(const platform::FileUrl& url, std::int64_t maximum);
-    // The digest of the styles file's bytes, read as boundedData reads them within the styles
-    // limit; that of empty input when nothing is there; nothing when it cannot be read.
-    static std::optional<std::string> stylesDigest(const platform::FileUrl& url);
-    // SHA-256 as 64 lower-case hexadecimal digits.
-    static std::string digest(std::span<const std::byte> bytes);
-    // The same, of the pieces given to `pieces`, which is finished.
-    static std::string digest(platform::Sha256& pieces);
-
     // One line about the book's length, in the user's language.
     std::string pageLabel() const;
     // The same line from the texts of `bundle`, with the count written by `numbers`.
     std::string pageLabel(const platform::Bundle& bundle,
                           const platform::NumberFormatter& numbers) const;
-    // "one", "few" or "other" for a count in a language.
-    static std::string_view pageCategory(std::int64_t count, std::string_view language);
 
     // Draws the cover (the image fitted, or the drawn cover with the title) into the rectangle of
     // the current graphics context.

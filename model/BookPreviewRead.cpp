@@ -4,9 +4,13 @@
 #include <array>
 
 #include "model/BookPreview.h"
+#include "model/BoundedData.h"
+#include "model/ConfinedUrl.h"
 #include "model/CoverAsset.h"
+#include "model/Digest.h"
 #include "model/PackageLimits.h"
 #include "model/ReadObserver.h"
+#include "model/StylesDigest.h"
 #include "platform/base/CocoaError.h"
 #include "platform/base/DisplayText.h"
 #include "platform/base/FileSystem.h"
@@ -49,7 +53,7 @@ std::optional<std::string_view> stringMember(const Value& object, std::string_vi
 FileUrl confinedOrFail(const FileUrl& root, const Value& manifest, std::string_view key) {
     const std::optional<std::string_view> relative = stringMember(manifest, key);
     if (!relative) throwCorruptFile();
-    std::optional<FileUrl> url = BookPreview::confinedURL(root, *relative);
+    std::optional<FileUrl> url = confinedURL(root, *relative);
     if (!url) throwCorruptFile();
     return *std::move(url);
 }
@@ -61,9 +65,9 @@ struct Manifest {
 };
 
 Manifest readManifest(const FileUrl& root) {
-    const std::optional<FileUrl> url = BookPreview::confinedURL(root, "manifest.json");
+    const std::optional<FileUrl> url = confinedURL(root, "manifest.json");
     if (!url) throwCorruptFile();
-    const platform::ByteBuffer bytes = BookPreview::boundedData(*url, limits::manifest);
+    const platform::ByteBuffer bytes = boundedData(*url, limits::manifest);
     const Value manifest = platform::json::parse(bytes);
     if (!manifest.isObject()) throwCorruptFile();
     const std::optional<std::string_view> version = stringMember(manifest, "version");
@@ -110,12 +114,12 @@ std::optional<platform::Image> cover(const Value& book, const Value& metadata,
     if (!asset) return noCover("coverImageAssetId names no asset");
     const std::optional<std::string_view> filename = stringMember(*asset, "filename");
     if (!filename) return noCover("the cover asset's filename is not a string");
-    const std::optional<FileUrl> url = BookPreview::confinedURL(assetsDirectory, *filename);
+    const std::optional<FileUrl> url = confinedURL(assetsDirectory, *filename);
     if (!url) return noCover("the cover asset's filename leads out of the assets directory");
 
     std::optional<platform::Image> image;
     try {
-        image = platform::Image::decode(BookPreview::boundedData(*url, limits::coverImage));
+        image = platform::Image::decode(boundedData(*url, limits::coverImage));
     } catch (const std::system_error& error) {
         reasons.defaulted(RecordField::cover, "the cover file cannot be read", error);
         return std::nullopt;
@@ -138,7 +142,7 @@ bool hashMatches(const Value& source, std::string_view key, std::string_view dig
 }
 
 std::optional<FileUrl> previewCacheURL(const FileUrl& root) {
-    return BookPreview::confinedURL(root, ".kestrin-preview.json");
+    return confinedURL(root, ".kestrin-preview.json");
 }
 
 // The book file's digest, which only a page count needs: taken before the bytes were parsed in
@@ -148,7 +152,7 @@ class BookDigest {
     explicit BookDigest(std::string digest) : digest_(std::move(digest)) {}
     explicit BookDigest(platform::ByteBuffer bytes) : bytes_(std::move(bytes)) {}
 
-    std::string value() const { return digest_ ? *digest_ : BookPreview::digest(bytes_.bytes()); }
+    std::string value() const { return digest_ ? *digest_ : digest(bytes_.bytes()); }
 
   private:
     std::optional<std::string> digest_;
@@ -162,7 +166,7 @@ struct Book {
 };
 
 Book readBook(const FileUrl& root, const FileUrl& bookFile, BookPreview::PageCount pageCount) {
-    platform::ByteBuffer bytes = BookPreview::boundedData(bookFile, limits::bookFile);
+    platform::ByteBuffer bytes = boundedData(bookFile, limits::bookFile);
     // Chapters and everything else are checked but not kept: only these are ever read.
     static constexpr std::array<std::string_view, 2> neededKeys{"metadata", "assets"};
     if (pageCount == BookPreview::PageCount::unwanted)
@@ -174,9 +178,9 @@ Book readBook(const FileUrl& root, const FileUrl& bookFile, BookPreview::PageCou
     // turns up after all.
     const std::optional<FileUrl> cache = previewCacheURL(root);
     if (cache && platform::fileExists(*cache)) {
-        BookDigest digest(BookPreview::digest(bytes.bytes()));
+        BookDigest bookDigest(digest(bytes.bytes()));
         return {platform::json::parseKeepingInPlace(std::move(bytes), neededKeys),
-                std::move(digest)};
+                std::move(bookDigest)};
     }
     Value value = platform::json::parseKeeping(bytes, neededKeys);
     return {std::move(value), BookDigest(std::move(bytes))};
@@ -192,7 +196,7 @@ std::optional<std::int64_t> pages(const FileUrl& root, const BookDigest& bookDig
     if (!url) return noPages("the preview cache file leads out of the package");
     std::optional<Value> cache;
     try {
-        const platform::ByteBuffer bytes = BookPreview::boundedData(*url, limits::previewCache);
+        const platform::ByteBuffer bytes = boundedData(*url, limits::previewCache);
         cache = platform::json::parse(bytes);
     } catch (const std::system_error& error) {
         reasons.defaulted(RecordField::pages, "the preview cache file cannot be read", error);
@@ -208,9 +212,9 @@ std::optional<std::int64_t> pages(const FileUrl& root, const BookDigest& bookDig
         return noPages("bookHash does not match the book file");
 
     // Read only now: the styles file matters only while a page count can still result.
-    const std::optional<std::string> stylesDigest = BookPreview::stylesDigest(stylesFile);
-    if (!stylesDigest) return noPages("the styles file cannot be read within its limit");
-    if (!hashMatches(*source, "stylesHash", *stylesDigest))
+    const std::optional<std::string> stylesHash = stylesDigest(stylesFile);
+    if (!stylesHash) return noPages("the styles file cannot be read within its limit");
+    if (!hashMatches(*source, "stylesHash", *stylesHash))
         return noPages("stylesHash does not match the styles file");
 
     const std::optional<Value> pageCount = cache->member("pageCount");

@@ -1,10 +1,10 @@
 #include <algorithm>
 
-#include "model/BookPreview.h"
+#include "model/ConfinedUrl.h"
 
 namespace model {
 
-bool BookPreview::isPlainPath(std::string_view relative) {
+bool isPlainPath(std::string_view relative) {
     if (relative.starts_with('/') || relative.find('\\') != std::string_view::npos) return false;
     // A ".." is refused even where it would stay inside: the package names paths plainly.
     std::size_t start = 0;
@@ -16,8 +16,8 @@ bool BookPreview::isPlainPath(std::string_view relative) {
     return true;
 }
 
-std::optional<platform::FileUrl> BookPreview::confinedURL(const platform::FileUrl& root,
-                                                          std::string_view relative) {
+std::optional<platform::FileUrl> confinedURL(const platform::FileUrl& root,
+                                             std::string_view relative) {
     if (!isPlainPath(relative)) return std::nullopt;
 
     platform::FileUrl candidate =

@@ -1,15 +1,16 @@
-#include "model/BookPreview.h"
+#include "model/Digest.h"
+
 #include "platform/digest/Sha256.h"
 
 namespace model {
 
-std::string BookPreview::digest(std::span<const std::byte> bytes) {
+std::string digest(std::span<const std::byte> bytes) {
     platform::Sha256 whole;
     whole.update(bytes);
     return digest(whole);
 }
 
-std::string BookPreview::digest(platform::Sha256& pieces) {
+std::string digest(platform::Sha256& pieces) {
     static constexpr char hexDigits[] = "0123456789abcdef";
     std::string text;
     text.reserve(64);

@@ -1,8 +1,8 @@
-#include "model/BookPreview.h"
+#include "model/PageCategory.h"
 
 namespace model {
 
-std::string_view BookPreview::pageCategory(std::int64_t count, std::string_view language) {
+std::string_view pageCategory(std::int64_t count, std::string_view language) {
     // C++ remainders truncate toward zero and keep the sign of the count, so no negative count
     // ever meets a condition below.
     const std::int64_t lastDigit = count % 10;

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "model/BookPreview.h"
+#include "model/PageCategory.h"
 #include "platform/localization/Bundle.h"
 #include "platform/localization/NumberFormatter.h"
 

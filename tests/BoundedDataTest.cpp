@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "model/BookPreview.h"
+#include "model/BoundedData.h"
+#include "model/Digest.h"
 #include "model/PackageLimits.h"
+#include "model/StylesDigest.h"
 #include "platform/base/FileSystem.h"
 #include "platform/digest/Sha256.h"
 #include "support/ChildProcess.h"
@@ -22,7 +24,6 @@
 
 namespace {
 
-using model::BookPreview;
 using platform::CocoaError;
 using platform::FileUrl;
 using testing_support::digestOf;
@@ -58,8 +59,8 @@ class BoundedDataTest : public testing::Test {
 
 TEST_F(BoundedDataTest, ReadsWholeFileWithinMaximum) {
     directory_.write("ten", "0123456789");
-    EXPECT_EQ(text(BookPreview::boundedData(url("ten"), 10)), "0123456789");
-    EXPECT_EQ(text(BookPreview::boundedData(url("ten"), std::numeric_limits<std::int64_t>::max())),
+    EXPECT_EQ(text(model::boundedData(url("ten"), 10)), "0123456789");
+    EXPECT_EQ(text(model::boundedData(url("ten"), std::numeric_limits<std::int64_t>::max())),
               "0123456789");
 }
 
@@ -71,36 +72,33 @@ TEST_F(BoundedDataTest, SizesOutsideTheLimitAreTooLarge) {
     for (const Case& c : {Case{11, 10}, Case{0, 10}, Case{0, 0}, Case{1, 0}, Case{1, -1},
                           Case{1, std::numeric_limits<std::int64_t>::min()}}) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << ", maximum " << c.maximum);
-        EXPECT_COCOA_ERROR(BookPreview::boundedData(fileOfSize("file", c.size), c.maximum),
+        EXPECT_COCOA_ERROR(model::boundedData(fileOfSize("file", c.size), c.maximum),
                            CocoaError::fileReadTooLarge);
     }
 }
 
 TEST_F(BoundedDataTest, ItemsWithoutSizeAreTooLarge) {
     std::filesystem::create_directory(directory_.path() / "directory");
-    EXPECT_COCOA_ERROR(BookPreview::boundedData(url("directory"), 100),
-                       CocoaError::fileReadTooLarge);
+    EXPECT_COCOA_ERROR(model::boundedData(url("directory"), 100), CocoaError::fileReadTooLarge);
     // A FIFO must be refused by its kind, never opened: there is no writer, so a read would block.
-    EXPECT_COCOA_ERROR(BookPreview::boundedData(fifo("fifo"), 100), CocoaError::fileReadTooLarge);
-    EXPECT_COCOA_ERROR(BookPreview::boundedData(FileUrl::fromPath("/dev/zero"), 100),
+    EXPECT_COCOA_ERROR(model::boundedData(fifo("fifo"), 100), CocoaError::fileReadTooLarge);
+    EXPECT_COCOA_ERROR(model::boundedData(FileUrl::fromPath("/dev/zero"), 100),
                        CocoaError::fileReadTooLarge);
 }
 
 TEST_F(BoundedDataTest, MissingItemGivesTheSizeQueryError) {
     directory_.write("file", "x");
-    EXPECT_COCOA_ERROR(BookPreview::boundedData(url("missing"), 100),
-                       CocoaError::fileReadNoSuchFile);
-    EXPECT_COCOA_ERROR(BookPreview::boundedData(url("file/below"), 100),
-                       CocoaError::fileReadNoSuchFile);
+    EXPECT_COCOA_ERROR(model::boundedData(url("missing"), 100), CocoaError::fileReadNoSuchFile);
+    EXPECT_COCOA_ERROR(model::boundedData(url("file/below"), 100), CocoaError::fileReadNoSuchFile);
     // Not "file": a name with a NUL byte names nothing.
-    EXPECT_COCOA_ERROR(BookPreview::boundedData(url(std::string("file\0.txt", 9)), 100),
+    EXPECT_COCOA_ERROR(model::boundedData(url(std::string("file\0.txt", 9)), 100),
                        CocoaError::fileReadNoSuchFile);
-    EXPECT_EQ(BookPreview::stylesDigest(url(std::string("file\0", 5))), digestOf(""));
+    EXPECT_EQ(model::stylesDigest(url(std::string("file\0", 5))), digestOf(""));
 }
 
 TEST_F(BoundedDataTest, LinkLoopFailsWithoutHanging) {
     std::filesystem::create_symlink("loop", directory_.path() / "loop");
-    EXPECT_COCOA_ERROR(BookPreview::boundedData(url("loop"), 100), CocoaError::fileReadUnknown);
+    EXPECT_COCOA_ERROR(model::boundedData(url("loop"), 100), CocoaError::fileReadUnknown);
 }
 
 TEST_F(BoundedDataTest, UnreadableFileGivesNoPermission) {
@@ -110,7 +108,7 @@ TEST_F(BoundedDataTest, UnreadableFileGivesNoPermission) {
     const auto code = testing_support::inChild([&] {
         testing_support::obeyPermissionBits();
         try {
-            BookPreview::boundedData(url("secret"), 100);
+            model::boundedData(url("secret"), 100);
         } catch (const std::system_error& error) {
             return error.code() == platform::make_error_code(CocoaError::fileReadNoPermission) ? 0
                                                                                                : 1;
@@ -154,23 +152,23 @@ TEST_F(BoundedDataTest, StylesDigest) {
     ASSERT_EQ(limit, 16'777'216);
 
     // Nothing there hashes as empty input.
-    EXPECT_EQ(BookPreview::stylesDigest(url("missing.css")), digestOf(""));
+    EXPECT_EQ(model::stylesDigest(url("missing.css")), digestOf(""));
 
     // Read in pieces, the digest is that of the whole file, up to the limit itself.
     directory_.write("small.css", "p {}");
-    EXPECT_EQ(BookPreview::stylesDigest(url("small.css")), digestOf("p {}"));
+    EXPECT_EQ(model::stylesDigest(url("small.css")), digestOf("p {}"));
     std::string rules;
     for (int i = 0; rules.size() < 300'000; ++i) rules += ".s" + std::to_string(i) + " { }\n";
     directory_.write("rules.css", rules);
-    EXPECT_EQ(BookPreview::stylesDigest(url("rules.css")), digestOf(rules));
+    EXPECT_EQ(model::stylesDigest(url("rules.css")), digestOf(rules));
     const FileUrl atLimit = fileOfSize("limit.css", limit);
-    EXPECT_EQ(BookPreview::stylesDigest(atLimit),
-              BookPreview::digest(BookPreview::boundedData(atLimit, limit).bytes()));
+    EXPECT_EQ(model::stylesDigest(atLimit),
+              model::digest(model::boundedData(atLimit, limit).bytes()));
 
     std::filesystem::create_directory(directory_.path() / "directory.css");
     for (const FileUrl& unreadable : {fileOfSize("empty.css", 0), fileOfSize("over.css", limit + 1),
                                       url("directory.css"), fifo("fifo.css")}) {
-        EXPECT_FALSE(BookPreview::stylesDigest(unreadable).has_value()) << unreadable.path();
+        EXPECT_FALSE(model::stylesDigest(unreadable).has_value()) << unreadable.path();
     }
 }
 
@@ -181,7 +179,7 @@ TEST(Digest, PiecesGiveTheDigestOfTheWhole) {
         platform::Sha256 pieces;
         pieces.update(bytes.first(cut));
         pieces.update(bytes.subspan(cut));
-        EXPECT_EQ(BookPreview::digest(pieces), digestOf(whole)) << cut;
+        EXPECT_EQ(model::digest(pieces), digestOf(whole)) << cut;
     }
 }
 

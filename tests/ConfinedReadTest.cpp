@@ -17,7 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/BookPreview.h"
+#include "model/BoundedData.h"
+#include "model/ConfinedUrl.h"
+#include "model/StylesDigest.h"
 #include "platform/base/FileSystem.h"
 #include "support/BookPackageBuilder.h"
 #include "support/ChildProcess.h"
@@ -30,7 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using model::BookPreview;
 using platform::CocoaError;
 using platform::FileUrl;
 using testing_support::digestOf;
@@ -61,7 +62,7 @@ class Tree {
     FileUrl confined(const std::string& relative) const {
         const FileUrl root =
             FileUrl::fromPath(path("Book").string()).resolvingSymlinksInPath().standardized();
-        const std::optional<FileUrl> url = BookPreview::confinedURL(root, relative);
+        const std::optional<FileUrl> url = model::confinedURL(root, relative);
         EXPECT_TRUE(url.has_value()) << relative;
         return url.value_or(root);
     }
@@ -105,19 +106,18 @@ TEST_P(ConfinedReadTest, LinksInsideThePackageAreRead) {
     onKernel([&] {
         for (const char* relative :
              {"file.txt", "dir/file.txt", "relativeLink/file.txt", "absoluteLink"}) {
-            EXPECT_EQ(text(BookPreview::boundedData(tree_.confined(relative), 100)), "inside")
+            EXPECT_EQ(text(model::boundedData(tree_.confined(relative), 100)), "inside")
                 << relative;
         }
         EXPECT_TRUE(platform::fileExists(tree_.confined("absoluteLink")));
-        EXPECT_EQ(BookPreview::stylesDigest(tree_.confined("relativeLink/file.txt")),
-                  digestOf("inside"));
+        EXPECT_EQ(model::stylesDigest(tree_.confined("relativeLink/file.txt")), digestOf("inside"));
     });
 }
 
 TEST_P(ConfinedReadTest, ErrorsAreThoseOfTheSizeQuery) {
     onKernel([&] {
         const auto read = [&](const char* relative) {
-            return BookPreview::boundedData(tree_.confined(relative), 100);
+            return model::boundedData(tree_.confined(relative), 100);
         };
         EXPECT_COCOA_ERROR(read("missing"), CocoaError::fileReadNoSuchFile);
         EXPECT_COCOA_ERROR(read("missing/file.txt"), CocoaError::fileReadNoSuchFile);
@@ -125,7 +125,7 @@ TEST_P(ConfinedReadTest, ErrorsAreThoseOfTheSizeQuery) {
         EXPECT_COCOA_ERROR(read("dir"), CocoaError::fileReadTooLarge);
         EXPECT_COCOA_ERROR(read("empty"), CocoaError::fileReadTooLarge);
         EXPECT_FALSE(platform::fileExists(tree_.confined("missing")));
-        EXPECT_EQ(BookPreview::stylesDigest(tree_.confined("missing")), digestOf(""));
+        EXPECT_EQ(model::stylesDigest(tree_.confined("missing")), digestOf(""));
     });
 }
 
@@ -151,8 +151,8 @@ TEST_P(ConfinedReadTest, LinkSwappedInAfterConfinementFails) {
         const FileUrl url = tree.confined(swap.read);
         swapInLink(tree.path(swap.entry), swap.target);
         onKernel([&] {
-            EXPECT_COCOA_ERROR(BookPreview::boundedData(url, 100), CocoaError::fileReadUnknown);
-            EXPECT_EQ(BookPreview::stylesDigest(url), digestOf(""));
+            EXPECT_COCOA_ERROR(model::boundedData(url, 100), CocoaError::fileReadUnknown);
+            EXPECT_EQ(model::stylesDigest(url), digestOf(""));
             EXPECT_FALSE(platform::fileExists(url));
         });
     }

@@ -5,13 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "model/BookPreview.h"
+#include "model/ConfinedUrl.h"
 #include "platform/base/FileUrl.h"
 #include "support/TemporaryDirectory.h"
 
 namespace {
 
-using model::BookPreview;
 using platform::FileUrl;
 using namespace std::string_literals;
 
@@ -56,7 +55,7 @@ class ConfinedUrlTest : public testing::TestWithParam<Case> {
 
 TEST_P(ConfinedUrlTest, ConfinesToRoot) {
     const Case& c = GetParam();
-    const std::optional<FileUrl> url = BookPreview::confinedURL(root(), c.relative);
+    const std::optional<FileUrl> url = model::confinedURL(root(), c.relative);
     if (c.expected) {
         ASSERT_TRUE(url.has_value());
         EXPECT_EQ(url->path(), root().path() + "/" + *c.expected);
@@ -100,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConfinedUrlRoot, FileSystemRootAcceptsNothing) {
     const FileUrl root = FileUrl::fromPath("/");
     for (const char* relative : {"etc/hosts", "tmp", "x"}) {
-        EXPECT_FALSE(BookPreview::confinedURL(root, relative).has_value()) << relative;
+        EXPECT_FALSE(model::confinedURL(root, relative).has_value()) << relative;
     }
 }
 

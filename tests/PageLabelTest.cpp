@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/BookPreview.h"
+#include "model/PageCategory.h"
 #include "platform/localization/Bundle.h"
 #include "platform/localization/NumberFormatter.h"
 #include "support/CompiledCatalog.h"
@@ -84,7 +85,7 @@ TEST(PageCategory, FollowsEachLanguagesRule) {
         {largest, "cs", "other"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(BookPreview::pageCategory(c.count, c.language), c.expected)
+        EXPECT_EQ(model::pageCategory(c.count, c.language), c.expected)
             << c.count << " " << c.language;
     }
 }
@@ -201,8 +202,7 @@ TEST(PageLabel, ShippedCatalogsTranslateEveryCategoryTheirRuleYields) {
         ASSERT_EQ(bundle.preferredLocalizations().front(), language);
         EXPECT_NE(bundle.localizedString("No print layout yet", missing), missing) << language;
         for (const std::int64_t count : {1, 2, 5, 21, 22}) {
-            const std::string key =
-                "pages." + std::string(BookPreview::pageCategory(count, language));
+            const std::string key = "pages." + std::string(model::pageCategory(count, language));
             const std::string text = bundle.localizedString(key, missing);
             ASSERT_NE(text, missing) << language << " " << key;
             const std::size_t placeholder = text.find("%@");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/BookPreview.h"
+#include "model/Digest.h"
 #include "platform/digest/Sha256.h"
 
 namespace {
@@ -40,7 +40,7 @@ std::string digestInPieces(std::span<const std::byte> bytes, std::size_t pieceSi
     Sha256 digest;
     for (std::size_t start = 0; start < bytes.size(); start += pieceSize)
         digest.update(bytes.subspan(start, std::min(pieceSize, bytes.size() - start)));
-    return model::BookPreview::digest(digest);
+    return model::digest(digest);
 }
 
 TEST(Sha256, KnownDigestsAroundTheSmallInputLimit) {
@@ -50,7 +50,7 @@ TEST(Sha256, KnownDigestsAroundTheSmallInputLimit) {
     constexpr std::size_t pieceSizes[] = {1, 4096, limit - 1, limit, limit + 1};
     for (const KnownDigest& known : knownDigests) {
         const std::vector<std::byte> bytes = patternOfLength(known.length);
-        EXPECT_EQ(model::BookPreview::digest(bytes), known.digest) << known.length;
+        EXPECT_EQ(model::digest(bytes), known.digest) << known.length;
         for (const std::size_t pieceSize : pieceSizes) {
             EXPECT_EQ(digestInPieces(bytes, pieceSize), known.digest)
                 << known.length << " in pieces of " << pieceSize;

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "model/BookPreview.h"
+#include "model/Digest.h"
 
 namespace testing_support {
 
@@ -11,7 +11,7 @@ std::string text(const platform::ByteBuffer& buffer) {
 }
 
 std::string digestOf(std::string_view bytes) {
-    return model::BookPreview::digest(std::as_bytes(std::span(bytes.data(), bytes.size())));
+    return model::digest(std::as_bytes(std::span(bytes.data(), bytes.size())));
 }
 
 std::string replacedAll(std::string_view text, std::string_view placeholder,
