@@ -30,7 +30,7 @@ allow GLib 'glib\.h|glib/|glib-object\.h|gobject/|gio/' 'platform/base platform/
 allow gdk-pixbuf 'gdk-pixbuf/' 'platform/pixbuf tumbler-plugin'
 allow tumbler 'tumbler/' 'tumbler-plugin'
 allow libjpeg 'jpeglib\.h|jerror\.h' 'platform/images bench'
-allow libpng 'png\.h|pngconf\.h' 'platform/images platform/cairo'
+allow libpng 'png\.h|pngconf\.h' 'platform/images platform/png'
 allow ICU 'unicode/' 'platform/unicode'
 allow OpenSSL 'openssl/' 'platform/digest'
 allow RapidJSON 'rapidjson/' 'platform/json'

@@ -29,10 +29,6 @@ std::optional<int> pixelExtent(double points, double scale) noexcept;
 // where the pass draws nothing. Throws std::system_error when the bitmap cannot be made.
 Bitmap drawBitmap(const Canvas& canvas, const DrawingPass& draw);
 
-// Writes the bitmap to the open file as a PNG image: 8-bit RGB when every pixel is opaque, else
-// 8-bit RGBA. Throws std::system_error when writing fails.
-void writePng(const Bitmap& bitmap, int fileDescriptor);
-
 enum class VectorFormat { pdf, svg };
 
 // Draws the canvas as a vector document of its size in points and writes it to the open file.

@@ -13,6 +13,7 @@
 #include "platform/hosting/CommandLine.h"
 #include "platform/hosting/ExtensionPoint.h"
 #include "platform/hosting/QuickLookUI.h"
+#include "platform/png/PngWriting.h"
 #include "platform/text/FontLoading.h"
 
 namespace platform {

@@ -9,6 +9,7 @@
 #include "platform/hosting/CommandLine.h"
 #include "platform/hosting/ExtensionPoint.h"
 #include "platform/hosting/QuickLookThumbnailing.h"
+#include "platform/png/PngWriting.h"
 
 namespace platform {
 namespace {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/drawing/Image.h"
+#include "platform/png/PngWriting.h"
 
 namespace testing_support {
 namespace {

@@ -1,6 +1,8 @@
 // PNG output through libpng rather than Cairo's own writer: Cairo compresses at zlib's default
 // level, which costs several times the drawing itself, while a thumbnail is written once and read
 // soon.
+#include "platform/png/PngWriting.h"
+
 #include <png.h>
 #include <zlib.h>
 
@@ -11,7 +13,6 @@
 
 #include "platform/base/CocoaError.h"
 #include "platform/base/WriteAll.h"
-#include "platform/cairo/Rendering.h"
 #include "platform/images/ImagePixels.h"
 #include "platform/images/PngStructs.h"
 #include "platform/images/StraightPixel.h"

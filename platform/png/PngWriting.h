@@ -1,0 +1,14 @@
+// Writing a bitmap as a PNG image, through libpng.
+#pragma once
+
+#include "platform/images/Bitmap.h"
+
+namespace platform {
+
+// Writes the bitmap to the open file as a PNG image: 8-bit RGB when every pixel is opaque, else
+// 8-bit RGBA. Throws std::system_error when writing fails.
+// Defined here, in the graphics module; the programs link the forwarder in
+// modules/GraphicsForwarding.cpp instead, which loads that module.
+void writePng(const Bitmap& bitmap, int fileDescriptor);
+
+}  // namespace platform
