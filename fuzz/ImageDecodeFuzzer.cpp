@@ -10,10 +10,11 @@
 
 #include "platform/cairo/Rendering.h"
 #include "platform/drawing/Image.h"
+#include "platform/images/ImageDecoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::optional<platform::Image> image =
-        platform::Image::decode(std::as_bytes(std::span(data, size)));
+        platform::decodeImage(std::as_bytes(std::span(data, size)));
     if (!image) return 0;
     if (!(image->size().width > 0 && image->size().height > 0)) std::abort();
     const double side = 1 + data[size - 1] % 128;

@@ -16,6 +16,7 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/HostPlaceholder.h"
 #include "platform/base/UnicodeText.h"
+#include "platform/images/ImageDecoding.h"
 #include "platform/json/Json.h"
 
 namespace model {
@@ -119,7 +120,7 @@ std::optional<platform::Image> cover(const Value& book, const Value& metadata,
 
     std::optional<platform::Image> image;
     try {
-        image = platform::Image::decode(boundedData(*url, limits::coverImage));
+        image = platform::decodeImage(boundedData(*url, limits::coverImage));
     } catch (const std::system_error& error) {
         reasons.defaulted(RecordField::cover, "the cover file cannot be read", error);
         return std::nullopt;

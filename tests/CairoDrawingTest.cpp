@@ -14,6 +14,7 @@
 #include "platform/cairo/Rendering.h"
 #include "platform/drawing/Drawing.h"
 #include "platform/drawing/Image.h"
+#include "platform/images/ImageDecoding.h"
 #include "support/PngImages.h"
 
 namespace {
@@ -159,7 +160,7 @@ TEST(CairoDrawing, ImagesAreStretchedUprightIntoTheirRectangle) {
         fill(Color::calibratedRgb(0, 0, 1, 1), {0, 0, 1, 1});
     });
     const std::optional<platform::Image> image =
-        platform::Image::decode(std::as_bytes(std::span(png.data(), png.size())));
+        platform::decodeImage(std::as_bytes(std::span(png.data(), png.size())));
     ASSERT_TRUE(image);
     ASSERT_EQ(image->size(), (platform::Size{1, 2}));
 
@@ -186,7 +187,7 @@ TEST(CairoDrawing, ImagesAreDecodedForTheDevicePixelsTheyCover) {
         }
     });
     const std::optional<platform::Image> image =
-        platform::Image::decode(std::as_bytes(std::span(png.data(), png.size())));
+        platform::decodeImage(std::as_bytes(std::span(png.data(), png.size())));
     ASSERT_TRUE(image);
     constexpr Pixel black{0, 0, 0, 255};
     constexpr Pixel white{255, 255, 255, 255};
@@ -253,7 +254,7 @@ TEST(CairoDrawing, VectorDocumentsKeepImagesAtTheirPixelSize) {
         fill(Color::calibratedRgb(1, 0, 0, 1), {0, 0, 16, 16});
     });
     const std::optional<platform::Image> image =
-        platform::Image::decode(std::as_bytes(std::span(png.data(), png.size())));
+        platform::decodeImage(std::as_bytes(std::span(png.data(), png.size())));
     ASSERT_TRUE(image);
     struct Case {
         platform::VectorFormat format;

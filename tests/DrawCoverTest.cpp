@@ -10,6 +10,7 @@
 #include "platform/cairo/Rendering.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
+#include "platform/images/ImageDecoding.h"
 #include "support/GeneratedImages.h"
 #include "support/GeometryAssertions.h"
 #include "support/RecordingGraphicsContext.h"
@@ -90,7 +91,7 @@ TEST(DrawCover, AnImageThatFailsToDecodeWhenDrawnGivesTheDrawnCover) {
     const std::string png =
         testing_support::quadrantPng({.width = 20, .height = 30, .undecodableStream = true});
     std::optional<platform::Image> image =
-        platform::Image::decode(std::as_bytes(std::span(png.data(), png.size())));
+        platform::decodeImage(std::as_bytes(std::span(png.data(), png.size())));
     ASSERT_TRUE(image);
     const model::BookPreview book("The Title", "", std::move(image), std::nullopt);
     const platform::Bitmap drawn = platform::drawBitmap({{100, 150}}, [&] {

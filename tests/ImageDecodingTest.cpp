@@ -18,6 +18,7 @@
 #include "platform/drawing/Drawing.h"
 #include "platform/drawing/Image.h"
 #include "platform/images/ImageDecoders.h"
+#include "platform/images/ImageDecoding.h"
 #include "support/GeneratedImages.h"
 #include "support/PngImages.h"
 
@@ -39,7 +40,7 @@ std::span<const std::byte> bytes(std::string_view data) {
     return std::as_bytes(std::span(data.data(), data.size()));
 }
 
-std::optional<Image> decode(std::string_view data) { return Image::decode(bytes(data)); }
+std::optional<Image> decode(std::string_view data) { return platform::decodeImage(bytes(data)); }
 
 struct Raster {
     int width;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/images/ImageDecoders.h"
+#include "platform/images/ImageDecoding.h"
 #include "support/GeneratedImages.h"
 
 namespace {
@@ -208,7 +209,7 @@ TEST(JpegDecodingTest, ImagesDrawWithTheDecoderThatCheckedThem) {
                                                         PixelSize{169, 254}};
     for (const Sample& sample : allSamples()) {
         SCOPED_TRACE(sample.name);
-        const std::optional<platform::Image> image = platform::Image::decode(bytes(sample.jpeg));
+        const std::optional<platform::Image> image = platform::decodeImage(bytes(sample.jpeg));
         if (!sample.direct && !image) continue;  // damaged beyond what the loader shows
         ASSERT_TRUE(image);
         const auto& encoded = std::get<platform::EncodedImage>(image->contents().source);

@@ -1,11 +1,12 @@
+#include "platform/images/ImageDecoding.h"
+
 #include <cstring>
 
-#include "platform/drawing/Image.h"
 #include "platform/images/ImageDecoders.h"
 
 namespace platform {
 
-std::optional<Image> Image::decode(ByteBuffer bytes) {
+std::optional<Image> decodeImage(ByteBuffer bytes) {
     const std::optional<ImageFormat> format = sniffImageFormat(bytes.bytes());
     if (!format) return std::nullopt;
     if (*format == ImageFormat::png) return decodePng(std::move(bytes));
@@ -21,11 +22,11 @@ std::optional<Image> Image::decode(ByteBuffer bytes) {
     return decodeWithPixbufLoader(std::move(bytes), *format);
 }
 
-std::optional<Image> Image::decode(std::span<const std::byte> bytes) {
+std::optional<Image> decodeImage(std::span<const std::byte> bytes) {
     ByteBuffer copy(bytes.size());
     if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
     copy.setSize(bytes.size());
-    return decode(std::move(copy));
+    return decodeImage(std::move(copy));
 }
 
 std::optional<Bitmap> rasterForDrawing(const ImageContents& contents,

@@ -10,11 +10,11 @@ const ImagesModule& images() { return moduleTable<ImagesModule>(); }
 
 }  // namespace
 
-std::optional<Image> Image::decode(ByteBuffer bytes) {
+std::optional<Image> decodeImage(ByteBuffer bytes) {
     return images().decodeImage(std::move(bytes));
 }
 
-std::optional<Image> Image::decode(std::span<const std::byte> bytes) {
+std::optional<Image> decodeImage(std::span<const std::byte> bytes) {
     return images().decodeImageCopying(bytes);
 }
 

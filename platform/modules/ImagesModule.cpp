@@ -2,7 +2,7 @@
 #include "platform/modules/ModuleTables.h"
 
 extern "C" const platform::ImagesModule kestrinImagesModule = {
-    [](platform::ByteBuffer bytes) { return platform::Image::decode(std::move(bytes)); },
-    [](std::span<const std::byte> bytes) { return platform::Image::decode(bytes); },
+    [](platform::ByteBuffer bytes) { return platform::decodeImage(std::move(bytes)); },
+    [](std::span<const std::byte> bytes) { return platform::decodeImage(bytes); },
     platform::rasterForDrawing,
 };

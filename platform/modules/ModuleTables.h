@@ -15,6 +15,7 @@
 #include "platform/digest/LibcryptoSha256.h"
 #include "platform/drawing/Image.h"
 #include "platform/images/ImageDecoders.h"
+#include "platform/images/ImageDecoding.h"
 #include "platform/png/PngWriting.h"
 #include "platform/text/TextDrawing.h"
 #include "platform/unicode/IcuText.h"

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/drawing/Image.h"
+#include "platform/images/ImageDecoding.h"
 #include "platform/png/PngWriting.h"
 
 namespace testing_support {
@@ -37,7 +38,7 @@ std::string pngOf(const platform::Bitmap& bitmap) {
 
 platform::Bitmap pixelsOfPng(std::string_view bytes) {
     const std::optional<platform::Image> image =
-        platform::Image::decode(std::as_bytes(std::span(bytes.data(), bytes.size())));
+        platform::decodeImage(std::as_bytes(std::span(bytes.data(), bytes.size())));
     if (!image) throw std::runtime_error("no image");
     // Drawn one to one onto a clear canvas, the image's pixels come out as they are.
     const platform::Size size = image->size();
