@@ -19,6 +19,7 @@
 #include "platform/drawing/Image.h"
 #include "platform/images/ImageDecoders.h"
 #include "platform/images/ImageDecoding.h"
+#include "platform/pixbuf/PixbufLoaderDecoding.h"
 #include "support/GeneratedImages.h"
 #include "support/PngImages.h"
 

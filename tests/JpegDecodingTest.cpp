@@ -15,6 +15,7 @@
 
 #include "platform/images/ImageDecoders.h"
 #include "platform/images/ImageDecoding.h"
+#include "platform/pixbuf/PixbufLoaderDecoding.h"
 #include "support/GeneratedImages.h"
 
 namespace {

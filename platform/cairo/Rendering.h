@@ -27,12 +27,15 @@ std::optional<int> pixelExtent(double points, double scale) noexcept;
 
 // Draws the canvas into a bitmap of pixelExtent(width) x pixelExtent(height) pixels, transparent
 // where the pass draws nothing. Throws std::system_error when the bitmap cannot be made.
+// Defined in Rendering.cpp, in the graphics module; the programs link the forwarder in
+// modules/GraphicsForwarding.cpp instead, which loads that module.
 Bitmap drawBitmap(const Canvas& canvas, const DrawingPass& draw);
 
 enum class VectorFormat { pdf, svg };
 
 // Draws the canvas as a vector document of its size in points and writes it to the open file.
 // Throws std::system_error when writing fails.
+// Defined and forwarded as drawBitmap is.
 void writeVector(VectorFormat format, const Canvas& canvas, const DrawingPass& draw,
                  int fileDescriptor);
 

@@ -18,7 +18,9 @@ struct LibcryptoSha256StateRelease {
     void operator()(LibcryptoSha256State* state) const noexcept;
 };
 
-// One digest, of input given whole or in pieces as it arrives.
+// One digest, of input given whole or in pieces as it arrives. Its functions, and the release
+// above, are defined in LibcryptoSha256.cpp, in the digest module; the programs link the
+// forwarders in modules/DigestForwarding.cpp instead, which load that module.
 class LibcryptoSha256 {
   public:
     LibcryptoSha256();

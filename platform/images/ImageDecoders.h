@@ -1,8 +1,8 @@
-// The decoders behind Image: libpng for PNG, so that a PNG of any size is read row by row into a
-// reduced raster; libjpeg for the common JPEG; gdk-pixbuf's loaders (pixbuf/) for the others. A
-// format that decodes cheaply at a reduced size (PNG, JPEG, a still WebP) is only checked when the
-// image is made and keeps its bytes; each drawing decodes them at the size it draws at. The others
-// keep their raster.
+// The decoders behind decodeImage: libpng for PNG, so that a PNG of any size is read row by row
+// into a reduced raster; libjpeg for the common JPEG; gdk-pixbuf's loaders
+// (pixbuf/PixbufLoaderDecoding.h) for the others. A format that decodes cheaply at a reduced size
+// (PNG, JPEG, a still WebP) is only checked when the image is made and keeps its bytes; each
+// drawing decodes them at the size it draws at. The others keep their raster.
 #pragma once
 
 #include <cstddef>
@@ -79,6 +79,8 @@ struct ImageContents {
 // the kept raster, or the bytes decoded at the least size the decoder offers of at least
 // drawingSize and box-filtered the rest of the way, made for this drawing alone. Nothing when
 // decoding fails, which only running out of memory can make happen to checked bytes.
+// Defined in ImageDecoding.cpp, in the images module; the programs and the graphics module link the
+// forwarder in modules/ImagesForwarding.cpp instead, which loads that module.
 std::optional<Bitmap> rasterForDrawing(const ImageContents& contents,
                                        std::optional<PixelSize> target);
 
@@ -106,11 +108,5 @@ std::optional<CheckedJpeg> checkJpegDirectly(std::span<const std::byte> bytes);
 // The raster for drawing a JPEG that checkJpegDirectly took, as decodeJpegDirectly gives it.
 std::optional<Bitmap> jpegRasterForDrawing(const EncodedImage& image,
                                            std::optional<PixelSize> target);
-
-std::optional<Image> decodeWithPixbufLoader(ByteBuffer bytes, ImageFormat format);
-// Turns the image upright as its orientation tag says; `transposed` as that image's EncodedImage.
-std::optional<Bitmap> decodePixbufLoaderRaster(std::span<const std::byte> bytes, ImageFormat format,
-                                               std::optional<PixelSize> target,
-                                               bool transposed = false);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/images/ImageDecoders.h"
+#include "platform/pixbuf/PixbufLoaderDecoding.h"
 
 namespace platform {
 

@@ -14,8 +14,8 @@ namespace platform {
 // Memory stays bounded for any input: a huge image is decoded at a reduced pixel size (longer
 // side at most 4096 pixels) and keeps its natural size in points. Like the platform's, an image
 // may keep its bytes and decode them when drawn, at the size drawn.
-// Defined here, in the images module; the programs and the graphics module link the forwarder in
-// modules/ImagesForwarding.cpp instead, which loads that module.
+// Both are defined in ImageDecoding.cpp, in the images module; the programs and the graphics module
+// link the forwarders in modules/ImagesForwarding.cpp instead, which load that module.
 std::optional<Image> decodeImage(ByteBuffer bytes);
 // The same for bytes that the image copies when it keeps them.
 std::optional<Image> decodeImage(std::span<const std::byte> bytes);

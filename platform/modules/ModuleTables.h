@@ -1,5 +1,6 @@
 // The tables of functions that the platform's modules export (see LoadableModule.h): what a
-// program reaches in each module. Both sides are built together, so the tables hold C++ types.
+// program, or another module, reaches in each module. Both sides are built together, so the tables
+// hold C++ types.
 #pragma once
 
 #include <array>
@@ -16,6 +17,7 @@
 #include "platform/drawing/Image.h"
 #include "platform/images/ImageDecoders.h"
 #include "platform/images/ImageDecoding.h"
+#include "platform/pixbuf/PixbufLoaderDecoding.h"
 #include "platform/png/PngWriting.h"
 #include "platform/text/TextDrawing.h"
 #include "platform/unicode/IcuText.h"
@@ -32,6 +34,18 @@ struct ImagesModule {
     std::optional<Image> (*decodeImageCopying)(std::span<const std::byte> bytes);
     std::optional<Bitmap> (*rasterForDrawing)(const ImageContents& contents,
                                               std::optional<PixelSize> target);
+};
+
+// gdk-pixbuf's loaders, which the images module reaches for the formats it does not decode itself.
+struct PixbufModule {
+    static constexpr std::string_view fileName = "kestrin-pixbuf.so";
+    static constexpr const char* symbol = "kestrinPixbufModule";
+
+    std::optional<Image> (*decodeWithPixbufLoader)(ByteBuffer bytes, ImageFormat format);
+    std::optional<Bitmap> (*decodePixbufLoaderRaster)(std::span<const std::byte> bytes,
+                                                      ImageFormat format,
+                                                      std::optional<PixelSize> target,
+                                                      bool transposed);
 };
 
 // Drawing, into bitmaps and vector documents, and PNG writing: Cairo and libpng.

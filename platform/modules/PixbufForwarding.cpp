@@ -1,7 +1,7 @@
 // The images module's side of the pixbuf module: loaded when an image comes in a format that the
 // images module does not decode itself.
 #include "platform/base/LoadableModule.h"
-#include "platform/modules/PixbufModuleTable.h"
+#include "platform/modules/ModuleTables.h"
 
 namespace platform {
 

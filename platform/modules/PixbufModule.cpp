@@ -1,5 +1,5 @@
 // The pixbuf module's side: gdk-pixbuf's loaders, as one table.
-#include "platform/modules/PixbufModuleTable.h"
+#include "platform/modules/ModuleTables.h"
 
 extern "C" const platform::PixbufModule kestrinPixbufModule = {
     platform::decodeWithPixbufLoader,

@@ -1,6 +1,8 @@
 // The formats other than PNG go through gdk-pixbuf's loaders. A loader reports the image's pixel
 // size before it allocates anything; from that and the format we choose the size it decodes at, or
 // stop it, so that no decode holds more than maxDecodePixels.
+#include "platform/pixbuf/PixbufLoaderDecoding.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>

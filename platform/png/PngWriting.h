@@ -7,7 +7,7 @@ namespace platform {
 
 // Writes the bitmap to the open file as a PNG image: 8-bit RGB when every pixel is opaque, else
 // 8-bit RGBA. Throws std::system_error when writing fails.
-// Defined here, in the graphics module; the programs link the forwarder in
+// Defined in PngWriting.cpp, in the graphics module; the programs link the forwarder in
 // modules/GraphicsForwarding.cpp instead, which loads that module.
 void writePng(const Bitmap& bitmap, int fileDescriptor);
 

@@ -19,6 +19,8 @@ void chooseFontConfiguration();
 
 // Starts loading the fonts for text drawing on this thread, and returns at once. Call it only
 // once the process is confined: the loading thread must run under the same restrictions.
+// Defined in FontLoading.cpp, in the text module; the programs and the graphics module link the
+// forwarder in modules/TextForwarding.cpp instead, which loads that module.
 void startLoadingFonts();
 
 }  // namespace platform

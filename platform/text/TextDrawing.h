@@ -17,6 +17,8 @@ namespace platform {
 // laid out from the rectangle's top edge, wrapped to its width, aligned as the paragraph style
 // says; lines that do not fit whole within its height are left out, and nothing shows beyond its
 // edges. The caller checks that there is something to draw.
+// Defined in TextDrawing.cpp, in the text module; the programs and the graphics module link the
+// forwarder in modules/TextForwarding.cpp instead, which loads that module.
 void drawText(cairo_t* cairo, std::string_view text, const Rect& rect,
               const TextAttributes& attributes, const RgbaColor& color);
 

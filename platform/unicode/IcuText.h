@@ -9,6 +9,10 @@
 
 namespace platform {
 
+// The functions below are defined in IcuText.cpp, in the Unicode module; the programs and the
+// graphics and text modules link the forwarders in modules/UnicodeForwarding.cpp instead, which
+// load that module.
+
 struct ComposedText {
     std::u16string text;
     bool normalized = false;  // more than the quick check was needed
