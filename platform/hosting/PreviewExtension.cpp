@@ -12,31 +12,13 @@
 #include "platform/drawing/ViewController.h"
 #include "platform/hosting/CommandLine.h"
 #include "platform/hosting/ExtensionPoint.h"
+#include "platform/hosting/PreviewHelp.h"
 #include "platform/hosting/QuickLookUI.h"
 #include "platform/png/PngWriting.h"
 #include "platform/text/FontLoading.h"
 
 namespace platform {
 namespace {
-
-constexpr std::string_view usage =
-    "[--scale S] [--appearance light|dark] [--format png|pdf|svg] [--timeout SECONDS] "
-    "INPUT OUTPUT|-";
-
-constexpr std::string_view helpText =
-    "Draws the preview card of the Kestrin book package INPUT (a directory path or a file:// "
-    "URI):\n"
-    "its cover, title, author and page count. OUTPUT's extension chooses the format: .png for an\n"
-    "image, .pdf or .svg for a vector document in points. OUTPUT - is standard output. An\n"
-    "existing OUTPUT is written in place once the whole card is drawn; a new one appears only\n"
-    "then.\n"
-    "\n"
-    "  --scale S                   pixels per point of a PNG (default 1)\n"
-    "  --appearance light|dark     the desktop colours to draw with (default light)\n"
-    "  --format png|pdf|svg        the format, whatever OUTPUT's extension (default png for -)\n"
-    "  --timeout SECONDS           give up reading the package after SECONDS (default 30)\n"
-    "  --help                      show this help and exit\n"
-    "  --version                   show the version and exit\n";
 
 struct PreviewCommand {
     double scale;
@@ -79,6 +61,7 @@ ImageFormat formatOf(std::string_view output) {
     throw UsageError("OUTPUT must end in .png, .pdf or .svg, or --format must say");
 }
 
+// KestrinPreview's options, as PreviewHelp.h lists them.
 std::variant<PreviewCommand, Information> parseCommand(
     std::span<const std::string_view> arguments) {
     double scale = 1;
@@ -147,7 +130,8 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
     }
 
     return withCommand(
-        invocation, parseCommand, usage, helpText, [&](const PreviewCommand& command) {
+        invocation, parseCommand, previewUsage, previewHelpText,
+        [&](const PreviewCommand& command) {
             // The host loads the view first: its preferred content size is the size of the output.
             const std::shared_ptr<View> view = controller->view();
             if (!view)
@@ -157,7 +141,7 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
                 return reportUsageError(program,
                                         "the preview would be more than " +
                                             std::to_string(maxRasterSide) + " pixels wide or high",
-                                        usage);
+                                        previewUsage);
             }
 
             const Operands& operands = command.operands;
@@ -165,7 +149,7 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
                                          ? pngLimit(*pixelExtent(size.width, command.scale),
                                                     *pixelExtent(size.height, command.scale))
                                          : vectorLimit(command.format);
-            return serveRequest(invocation, operands, usage, limit, [&](int image) {
+            return serveRequest(invocation, operands, previewUsage, limit, [&](int image) {
                 startLoadingFonts();
                 if (const std::optional<PlatformError> error =
                         requestPreview(*previewing, operands.document)) {

@@ -9,26 +9,11 @@
 #include "platform/hosting/CommandLine.h"
 #include "platform/hosting/ExtensionPoint.h"
 #include "platform/hosting/QuickLookThumbnailing.h"
+#include "platform/hosting/ThumbnailHelp.h"
 #include "platform/png/PngWriting.h"
 
 namespace platform {
 namespace {
-
-constexpr std::string_view usage =
-    "[-s SIZE | --size WxH] [--scale S] [--timeout SECONDS] INPUT OUTPUT.png|-";
-
-constexpr std::string_view helpText =
-    "Draws the cover of the Kestrin book package INPUT (a directory path or a file:// URI) as a\n"
-    "PNG thumbnail at OUTPUT (- for standard output), transparent where the cover leaves room.\n"
-    "An existing OUTPUT is written in place once the whole thumbnail is drawn; a new one appears\n"
-    "only then.\n"
-    "\n"
-    "  -s SIZE              the thumbnail fits in SIZE x SIZE points (default 256)\n"
-    "  --size WxH           the thumbnail fits in W x H points\n"
-    "  --scale S            pixels per point (default 1)\n"
-    "  --timeout SECONDS    give up reading the package after SECONDS (default 30)\n"
-    "  --help               show this help and exit\n"
-    "  --version            show the version and exit\n";
 
 constexpr double defaultSize = 256;
 
@@ -38,6 +23,7 @@ struct ThumbnailCommand {
     Operands operands;
 };
 
+// KestrinThumbnail's options, as ThumbnailHelp.h lists them.
 std::variant<ThumbnailCommand, Information> parseCommand(
     std::span<const std::string_view> arguments) {
     Size maximumSize{defaultSize, defaultSize};
@@ -107,13 +93,14 @@ int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocat
     }
 
     return withCommand(
-        invocation, parseCommand, usage, helpText, [&](const ThumbnailCommand& command) {
+        invocation, parseCommand, thumbnailUsage, thumbnailHelpText,
+        [&](const ThumbnailCommand& command) {
             const Operands& operands = command.operands;
             const CommandLineRequest request(operands.document, command.maximumSize, command.scale);
             const ImageLimit limit =
                 pngLimit(*pixelExtent(command.maximumSize.width, command.scale),
                          *pixelExtent(command.maximumSize.height, command.scale));
-            return serveRequest(invocation, operands, usage, limit, [&](int image) {
+            return serveRequest(invocation, operands, thumbnailUsage, limit, [&](int image) {
                 const Answer answer = requestThumbnail(*provider, request);
                 if (answer.error) return failWith(program, operands.input, *answer.error);
                 if (!answer.reply) {
