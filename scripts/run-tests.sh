@@ -2,9 +2,9 @@
 # Builds everything and runs every check, each in a section of its own: the source checks
 # (formatting, where library headers are included), the normal build and its tests, the tests
 # that AddressSanitizer and UndefinedBehaviorSanitizer can judge, and the concurrent reads under
-# ThreadSanitizer. Every section runs even after one fails; the end is a summary and ctest's
-# closing lines over all of them, and the status is 1 when anything failed. Installs missing
-# Debian packages first.
+# ThreadSanitizer, then the Debian packages (built, checked by lintian, installed and removed).
+# Every section runs even after one fails; the end is a summary and ctest's closing lines over
+# all of them, and the status is 1 when anything failed. Installs missing Debian packages first.
 # Usage: scripts/run-tests.sh
 set -u
 cd "$(dirname "$0")/.."
@@ -48,6 +48,9 @@ section checks source_checks
 section release preset release --label-exclude checks
 section asan-ubsan preset asan-ubsan
 section tsan preset tsan
+# The Debian packages: built from a copy, checked by lintian, installed and removed in a mount
+# namespace of their own.
+section debian-package scripts/check-debian-package.sh
 
 # listed HEADING SECTION: the tests that the section's ctest listed under HEADING, one a line.
 listed() {
