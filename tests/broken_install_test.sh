@@ -1,13 +1,14 @@
 #!/bin/sh
 # An installation whose modules are missing, empty, or lack their table: each program exits with
 # status 1 and says so in one line of its error form, naming the module and the loader's reason.
-# Usage: broken_install_test.sh BUILD_DIR SOURCE_DIR
+# Usage: broken_install_test.sh BUILD_DIR SOURCE_DIR LIBDIR   (LIBDIR as the build installs it:
+# lib, or lib/<triplet> in a Debian package build)
 set -eu
-build=$1 source=$2
+build=$1 source=$2 libdir=$3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-modules=$prefix/lib/kestrin-previews
+modules=$prefix/$libdir/kestrin-previews
 cp -r "$modules" "$prefix/modules.orig"
 package=$source/examples/Lighthouse.kbook
 failures=0
