@@ -2,6 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
+
+#include "platform/cairo/Rendering.h"
+#include "platform/images/Bitmap.h"
 
 namespace platform {
 namespace {
@@ -48,6 +52,16 @@ Size positiveSize(std::string_view option, std::string_view text) {
             positiveNumber(option, text.substr(separator + 1))};
 }
 
+PixelSize rasterPixels(std::string_view image, Size size, double scale) {
+    const std::optional<int> width = pixelExtent(size.width, scale);
+    const std::optional<int> height = pixelExtent(size.height, scale);
+    if (!width || *width > maxRasterSide || !height || *height > maxRasterSide) {
+        throw UsageError(std::string(image) + " would be more than " +
+                         std::to_string(maxRasterSide) + " pixels wide or high");
+    }
+    return {*width, *height};
+}
+
 std::variant<std::vector<std::string_view>, Information> readCommandLine(
     std::span<const std::string_view> arguments, const OptionReader& readOption) {
     std::vector<std::string_view> operands;
@@ -74,11 +88,17 @@ std::variant<std::vector<std::string_view>, Information> readCommandLine(
 std::variant<Operands, Information> readArguments(std::span<const std::string_view> arguments,
                                                   const OptionReader& readOption) {
     std::chrono::milliseconds limit = defaultTimeLimit;
+    double scale = 1;
     const auto readProgramOption = [&](std::span<const std::string_view> options,
                                        std::size_t& index) {
-        if (options[index] != "--timeout") return readOption(options, index);
         const std::string_view option = options[index];
-        limit = timeLimit(option, optionValue(options, index));
+        if (option == "--timeout") {
+            limit = timeLimit(option, optionValue(options, index));
+        } else if (option == "--scale") {
+            scale = positiveNumber(option, optionValue(options, index));
+        } else {
+            return readOption(options, index);
+        }
         return true;
     };
     auto parsed = readCommandLine(arguments, readProgramOption);
@@ -87,7 +107,7 @@ std::variant<Operands, Information> readArguments(std::span<const std::string_vi
     if (operands.size() != 2) throw UsageError("wants an INPUT and an OUTPUT");
     if (operands[0].empty() || operands[1].empty())
         throw UsageError("INPUT and OUTPUT must not be empty");
-    return Operands{operands[0], documentURL(operands[0]), operands[1], limit};
+    return Operands{operands[0], documentURL(operands[0]), operands[1], limit, scale};
 }
 
 FileUrl documentURL(std::string_view input) {

@@ -14,6 +14,7 @@
 
 #include "platform/base/FileUrl.h"
 #include "platform/drawing/Geometry.h"
+#include "platform/images/PixelSize.h"
 
 namespace platform {
 
@@ -33,12 +34,13 @@ enum class Information { help, version };
 inline constexpr std::chrono::milliseconds defaultTimeLimit{30'000};
 
 // The operands INPUT and OUTPUT that every program takes, as written, the document that INPUT
-// names, and the --timeout that every program knows.
+// names, and the --timeout and --scale that every program knows.
 struct Operands {
     std::string_view input;
     FileUrl document;  // documentURL(input)
     std::string_view output;
     std::chrono::milliseconds timeLimit = defaultTimeLimit;
+    double scale = 1;  // pixels per point of a PNG
 };
 
 // Reads a program's own option at `index`, moving `index` on past its value; answers false for
@@ -51,9 +53,9 @@ using OptionReader =
 std::variant<std::vector<std::string_view>, Information> readCommandLine(
     std::span<const std::string_view> arguments, const OptionReader& readOption);
 
-// Reads an extension program's command line: readCommandLine with --timeout SECONDS besides the
-// options that `readOption` knows, and exactly two operands, neither empty, INPUT a path or a
-// local file:// URI.
+// Reads an extension program's command line: readCommandLine with --timeout SECONDS and --scale S
+// besides the options that `readOption` knows, and exactly two operands, neither empty, INPUT a
+// path or a local file:// URI.
 std::variant<Operands, Information> readArguments(std::span<const std::string_view> arguments,
                                                   const OptionReader& readOption);
 
@@ -69,5 +71,9 @@ double positiveNumber(std::string_view option, std::string_view text);
 
 // "WxH" of two such numbers, such as "300x400" or "198.5x300".
 Size positiveSize(std::string_view option, std::string_view text);
+
+// The pixels that `size` in points takes at `scale`. Throws UsageError saying that `image` (such
+// as "the thumbnail") would be too large when a side is more than maxRasterSide pixels.
+PixelSize rasterPixels(std::string_view image, Size size, double scale);
 
 }  // namespace platform

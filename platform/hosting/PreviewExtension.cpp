@@ -21,7 +21,6 @@ namespace platform {
 namespace {
 
 struct PreviewCommand {
-    double scale;
     Appearance appearance;
     ImageFormat format;
     Operands operands;
@@ -64,14 +63,11 @@ ImageFormat formatOf(std::string_view output) {
 // KestrinPreview's options, as PreviewHelp.h lists them.
 std::variant<PreviewCommand, Information> parseCommand(
     std::span<const std::string_view> arguments) {
-    double scale = 1;
     Appearance appearance = Appearance::light;
     std::optional<ImageFormat> format;
     auto parsed = readArguments(arguments, [&](auto all, std::size_t& index) {
         const std::string_view option = all[index];
-        if (option == "--scale") {
-            scale = positiveNumber(option, optionValue(all, index));
-        } else if (option == "--appearance") {
+        if (option == "--appearance") {
             appearance = appearanceNamed(option, optionValue(all, index));
         } else if (option == "--format") {
             format = formatOption(option, optionValue(all, index));
@@ -83,17 +79,15 @@ std::variant<PreviewCommand, Information> parseCommand(
     if (const auto* information = std::get_if<Information>(&parsed)) return *information;
     auto& operands = std::get<Operands>(parsed);
     const ImageFormat chosen = format ? *format : formatOf(operands.output);
-    return PreviewCommand{scale, appearance, chosen, std::move(operands)};
+    return PreviewCommand{appearance, chosen, std::move(operands)};
 }
 
-// Within the pixel limit at the command's scale; vector documents have no pixels.
-bool fitsInPixels(Size size, const PreviewCommand& command) {
-    if (command.format != ImageFormat::png) return true;
-    for (const double side : {size.width, size.height}) {
-        const std::optional<int> pixels = pixelExtent(side, command.scale);
-        if (!pixels || *pixels > maxRasterSide) return false;
-    }
-    return true;
+// What a PNG of `size` may hold; a vector document's limit, which has no pixels. Throws
+// UsageError when the PNG would be too large.
+ImageLimit outputLimit(Size size, const PreviewCommand& command) {
+    if (command.format != ImageFormat::png) return vectorLimit(command.format);
+    const PixelSize pixels = rasterPixels("the preview", size, command.operands.scale);
+    return pngLimit(static_cast<int>(pixels.width), static_cast<int>(pixels.height));
 }
 
 std::optional<PlatformError> requestPreview(PreviewingController& controller,
@@ -137,26 +131,22 @@ int hostPreviewExtension(Object& principal, const ExtensionInvocation& invocatio
             if (!view)
                 return failWith(program, invocation.description.principalClass, "has no view");
             const Size size = controller->preferredContentSize();
-            if (!fitsInPixels(size, command)) {
-                return reportUsageError(program,
-                                        "the preview would be more than " +
-                                            std::to_string(maxRasterSide) + " pixels wide or high",
-                                        previewUsage);
+            std::optional<ImageLimit> limit;
+            try {
+                limit.emplace(outputLimit(size, command));
+            } catch (const UsageError& error) {
+                return reportUsageError(program, error.what(), previewUsage);
             }
 
             const Operands& operands = command.operands;
-            const ImageLimit limit = command.format == ImageFormat::png
-                                         ? pngLimit(*pixelExtent(size.width, command.scale),
-                                                    *pixelExtent(size.height, command.scale))
-                                         : vectorLimit(command.format);
-            return serveRequest(invocation, operands, previewUsage, limit, [&](int image) {
+            return serveRequest(invocation, operands, previewUsage, *limit, [&](int image) {
                 startLoadingFonts();
                 if (const std::optional<PlatformError> error =
                         requestPreview(*previewing, operands.document)) {
                     return failWith(program, operands.input, *error);
                 }
                 return writeOutput(program, operands, [&] {
-                    writePreview(*view, {size, command.scale, command.appearance}, command.format,
+                    writePreview(*view, {size, operands.scale, command.appearance}, command.format,
                                  image);
                     return exitSuccess;
                 });

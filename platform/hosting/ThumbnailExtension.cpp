@@ -19,15 +19,14 @@ constexpr double defaultSize = 256;
 
 struct ThumbnailCommand {
     Size maximumSize;
-    double scale;
     Operands operands;
+    PixelSize pixels;  // of maximumSize at the operands' scale
 };
 
 // KestrinThumbnail's options, as ThumbnailHelp.h lists them.
 std::variant<ThumbnailCommand, Information> parseCommand(
     std::span<const std::string_view> arguments) {
     Size maximumSize{defaultSize, defaultSize};
-    double scale = 1;
     auto parsed = readArguments(arguments, [&](auto all, std::size_t& index) {
         const std::string_view option = all[index];
         if (option == "-s") {
@@ -35,23 +34,15 @@ std::variant<ThumbnailCommand, Information> parseCommand(
             maximumSize = {size, size};
         } else if (option == "--size") {
             maximumSize = positiveSize(option, optionValue(all, index));
-        } else if (option == "--scale") {
-            scale = positiveNumber(option, optionValue(all, index));
         } else {
             return false;
         }
         return true;
     });
     if (const auto* information = std::get_if<Information>(&parsed)) return *information;
-    ThumbnailCommand command{maximumSize, scale, std::get<Operands>(std::move(parsed))};
-    for (const double side : {command.maximumSize.width, command.maximumSize.height}) {
-        const std::optional<int> pixels = pixelExtent(side, command.scale);
-        if (!pixels || *pixels > maxRasterSide) {
-            throw UsageError("the thumbnail would be more than " + std::to_string(maxRasterSide) +
-                             " pixels wide or high");
-        }
-    }
-    return command;
+    auto& operands = std::get<Operands>(parsed);
+    const PixelSize pixels = rasterPixels("the thumbnail", maximumSize, operands.scale);
+    return ThumbnailCommand{maximumSize, std::move(operands), pixels};
 }
 
 class CommandLineRequest final : public FileThumbnailRequest {
@@ -96,10 +87,10 @@ int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocat
         invocation, parseCommand, thumbnailUsage, thumbnailHelpText,
         [&](const ThumbnailCommand& command) {
             const Operands& operands = command.operands;
-            const CommandLineRequest request(operands.document, command.maximumSize, command.scale);
-            const ImageLimit limit =
-                pngLimit(*pixelExtent(command.maximumSize.width, command.scale),
-                         *pixelExtent(command.maximumSize.height, command.scale));
+            const CommandLineRequest request(operands.document, command.maximumSize,
+                                             operands.scale);
+            const ImageLimit limit = pngLimit(static_cast<int>(command.pixels.width),
+                                              static_cast<int>(command.pixels.height));
             return serveRequest(invocation, operands, thumbnailUsage, limit, [&](int image) {
                 const Answer answer = requestThumbnail(*provider, request);
                 if (answer.error) return failWith(program, operands.input, *answer.error);
@@ -108,7 +99,7 @@ int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocat
                 }
                 return writeOutput(program, operands, [&]() -> int {
                     bool drawn = false;
-                    const Bitmap bitmap = drawBitmap({answer.reply->contextSize(), command.scale},
+                    const Bitmap bitmap = drawBitmap({answer.reply->contextSize(), operands.scale},
                                                      [&] { drawn = answer.reply->draw(); });
                     if (!drawn) {
                         return failWith(program, operands.input,
