@@ -37,7 +37,6 @@ constexpr std::string_view programName = "kestrin-info";
 constexpr std::string_view usage = "[--why] [--timeout SECONDS] INPUT";
 
 constexpr std::string_view helpText =
-    "Usage: kestrin-info [--why] [--timeout SECONDS] INPUT\n"
     "Prints the title, author, cover size, page count and page label that the Kestrin previews\n"
     "read from the book package INPUT (a directory path or a file:// URI), as one JSON object.\n"
     "\n"
@@ -46,7 +45,9 @@ constexpr std::string_view helpText =
     "             the longest that reading the package may take (default 30, up to 86400);\n"
     "             then nothing is printed and the exit status is 1\n"
     "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  --version  show the version and exit\n";
+
+constexpr std::string_view exitStatusHelp =
     "\n"
     "Exit status: 0 success, 1 the package could not be read, 2 wrong usage.\n";
 
@@ -151,14 +152,9 @@ int main(int argc, char** argv) {
     bool why = false;
     std::chrono::milliseconds limit = platform::defaultTimeLimit;
     const auto readOption = [&](std::span<const std::string_view> options, std::size_t& index) {
-        if (options[index] == "--timeout") {
-            const std::string_view option = options[index];
-            limit = platform::timeLimit(option, platform::optionValue(options, index));
-        } else if (options[index] == "--why") {
-            why = true;
-        } else {
-            return false;
-        }
+        if (platform::readTimeLimit(options, index, limit)) return true;
+        if (options[index] != "--why") return false;
+        why = true;
         return true;
     };
     std::variant<std::vector<std::string_view>, platform::Information> parsed;
@@ -168,12 +164,8 @@ int main(int argc, char** argv) {
         return platform::reportUsageError(programName, error.what(), usage);
     }
     if (const auto* information = std::get_if<platform::Information>(&parsed)) {
-        if (*information == platform::Information::help) {
-            std::cout << helpText;
-        } else {
-            std::cout << programName << ' ' << KESTRIN_VERSION << '\n';
-        }
-        return platform::exitSuccess;
+        return platform::showInformation(*information, programName, KESTRIN_VERSION, usage,
+                                         helpText, exitStatusHelp);
     }
     const auto& inputs = std::get<std::vector<std::string_view>>(parsed);
     if (inputs.size() != 1)

@@ -28,6 +28,14 @@ std::chrono::milliseconds timeLimit(std::string_view option, std::string_view te
     return std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
 }
 
+bool readTimeLimit(std::span<const std::string_view> arguments, std::size_t& index,
+                   std::chrono::milliseconds& limit) {
+    const std::string_view option = arguments[index];
+    if (option != "--timeout") return false;
+    limit = timeLimit(option, optionValue(arguments, index));
+    return true;
+}
+
 std::string_view optionValue(std::span<const std::string_view> arguments, std::size_t& index) {
     if (index + 1 >= arguments.size()) {
         throw UsageError("option " + std::string(arguments[index]) + " needs a value");
@@ -92,13 +100,9 @@ std::variant<Operands, Information> readArguments(std::span<const std::string_vi
     const auto readProgramOption = [&](std::span<const std::string_view> options,
                                        std::size_t& index) {
         const std::string_view option = options[index];
-        if (option == "--timeout") {
-            limit = timeLimit(option, optionValue(options, index));
-        } else if (option == "--scale") {
-            scale = positiveNumber(option, optionValue(options, index));
-        } else {
-            return readOption(options, index);
-        }
+        if (readTimeLimit(options, index, limit)) return true;
+        if (option != "--scale") return readOption(options, index);
+        scale = positiveNumber(option, optionValue(options, index));
         return true;
     };
     auto parsed = readCommandLine(arguments, readProgramOption);

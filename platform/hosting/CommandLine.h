@@ -48,6 +48,11 @@ struct Operands {
 using OptionReader =
     std::function<bool(std::span<const std::string_view> arguments, std::size_t& index)>;
 
+// Reads --timeout SECONDS at `index` into `limit`, moving `index` on past its value; answers false
+// for any other option.
+bool readTimeLimit(std::span<const std::string_view> arguments, std::size_t& index,
+                   std::chrono::milliseconds& limit);
+
 // Reads a command line: --help and --version, the options that `readOption` knows, and "--",
 // after which every argument is an operand. Answers the operands in order.
 std::variant<std::vector<std::string_view>, Information> readCommandLine(

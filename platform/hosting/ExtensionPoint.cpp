@@ -25,7 +25,7 @@ namespace {
 constexpr int imageDescriptor = 3;
 
 // Every host ends its help text with the exit statuses, which they share.
-constexpr std::string_view exitStatusHelp =
+constexpr std::string_view extensionExitStatusHelp =
     "\n"
     "Exit status: 0 success; 1 nothing written: the package could not be read, or the output\n"
     "not written; 2 wrong usage.\n";
@@ -76,15 +76,21 @@ int failWith(std::string_view programName, const ModuleError& error) {
                     PlatformError(make_error_code(CocoaError::fileReadUnknown), error.reason()));
 }
 
-int showInformation(Information information, const ExtensionInvocation& invocation,
-                    std::string_view usage, std::string_view helpText) {
+int showInformation(Information information, std::string_view programName, std::string_view version,
+                    std::string_view usage, std::string_view helpText,
+                    std::string_view exitStatusHelp) {
     if (information == Information::help) {
-        std::cout << "Usage: " << invocation.programName << " " << usage << "\n"
-                  << helpText << exitStatusHelp;
+        std::cout << "Usage: " << programName << " " << usage << "\n" << helpText << exitStatusHelp;
     } else {
-        std::cout << invocation.programName << " " << invocation.description.version << "\n";
+        std::cout << programName << " " << version << "\n";
     }
     return exitSuccess;
+}
+
+int showInformation(Information information, const ExtensionInvocation& invocation,
+                    std::string_view usage, std::string_view helpText) {
+    return showInformation(information, invocation.programName, invocation.description.version,
+                           usage, helpText, extensionExitStatusHelp);
 }
 
 int serveRequest(const ExtensionInvocation& invocation, const Operands& operands,

@@ -48,8 +48,12 @@ int failWith(std::string_view programName, std::string_view subject,
 // Prints "PROGRAM: MODULE: The file could not be read: REASON. (NSCocoaErrorDomain error 256)" on
 // stderr; returns exitFailure.
 int failWith(std::string_view programName, const ModuleError& error);
-// Prints the help text (the usage, `helpText` and the exit statuses) or the version on stdout;
-// returns exitSuccess.
+// Prints on stdout the help text ("Usage: PROGRAM USAGE", `helpText`, then `exitStatusHelp`) or
+// "PROGRAM VERSION"; returns exitSuccess. Every program says it so.
+int showInformation(Information information, std::string_view programName, std::string_view version,
+                    std::string_view usage, std::string_view helpText,
+                    std::string_view exitStatusHelp);
+// showInformation for an extension program, with the exit statuses that the hosts share.
 int showInformation(Information information, const ExtensionInvocation& invocation,
                     std::string_view usage, std::string_view helpText);
 
