@@ -2,13 +2,13 @@
 // realistic content (metadata, a thousand assets, long chapters of non-ASCII text with escapes),
 // a 16 MiB styles file and a preview cache that matches both, so a reader must hash them.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
-#include "model/Digest.h"
 #include "model/PackageLimits.h"
-#include "platform/base/FileSystem.h"
+#include "support/BookPackageBuilder.h"
+#include "support/FileTree.h"
 
 namespace {
 
@@ -30,11 +30,6 @@ std::string paragraph(std::size_t seed) {
     for (std::size_t i = 0; i < 12; ++i)
         text += sentences[(seed * 7 + i * 3) % std::size(sentences)];
     return text;
-}
-
-void writeFile(const fs::path& path, const std::string& contents) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
 }
 
 std::string bookText(std::size_t limit) {
@@ -76,11 +71,6 @@ std::string stylesText(std::size_t size) {
     return styles;
 }
 
-std::string digestOf(const fs::path& path) {
-    const auto url = platform::FileUrl::fromPath(path.string());
-    return model::digest(platform::readFile(url, model::limits::bookFile).bytes());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,20 +79,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path package = argv[1];
-    writeFile(
-        package / "manifest.json",
-        R"({"version": "1", "bookFile": "content/book.json", "stylesFile": "styles/book.css", "assetsDir": "assets"})");
-    writeFile(package / "content/book.json", bookText(model::limits::bookFile));
-    writeFile(package / "styles/book.css", stylesText(model::limits::stylesFile));
-    if (argc == 3) {
-        fs::create_directories(package / "assets/images");
-        fs::copy_file(argv[2], package / "assets/images/cover.jpg",
-                      fs::copy_options::overwrite_existing);
-    }
-    writeFile(package / ".kestrin-preview.json",
-              "{\"version\": 1, \"source\": {\"bookHash\": \"" +
-                  digestOf(package / "content/book.json") + "\", \"stylesHash\": \"" +
-                  digestOf(package / "styles/book.css") + "\"}, \"pageCount\": 48213}");
+    testing_support::BookPackageBuilder limitPackage;
+    limitPackage.manifest =
+        R"({"version": "1", "bookFile": "content/book.json", "stylesFile": "styles/book.css", "assetsDir": "assets"})";
+    limitPackage.bookFile = "content/book.json";
+    limitPackage.book = bookText(model::limits::bookFile);
+    limitPackage.stylesFile = "styles/book.css";
+    limitPackage.styles = stylesText(model::limits::stylesFile);
+    limitPackage.coverFile = "assets/images/cover.jpg";
+    limitPackage.cover =
+        argc == 3 ? std::optional(testing_support::contentsOf(argv[2])) : std::nullopt;
+    limitPackage.previewCache =
+        R"({"version": 1, "source": {"bookHash": "$bookHash", "stylesHash": "$stylesHash"}, "pageCount": 48213})";
+    limitPackage.writeAt(package);
     std::cout << package.string() << '\n';
     return 0;
 }

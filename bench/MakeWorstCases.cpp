@@ -17,8 +17,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "model/PackageLimits.h"
+#include "support/BookPackageBuilder.h"
 #include "support/GeneratedImages.h"
 #include "support/PngPasses.h"
 #include "support/TextBytes.h"
@@ -33,7 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::digestOf;
 using Bytes = std::string;
 
 void littleEndian(Bytes& out, std::uint64_t value, int bytes) {
@@ -372,27 +372,29 @@ Bytes padded(Bytes image) {
     return image;
 }
 
-void writeFile(const fs::path& path, std::string_view contents) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+// A sound package with a fresh preview cache and no cover file; the caller puts the case in place
+// and writes it with writeCase.
+testing_support::BookPackageBuilder soundPackage(std::string_view book) {
+    testing_support::BookPackageBuilder package;
+    package.book = book;
+    package.styles = "p {}";
+    package.cover = std::nullopt;
+    package.previewCache =
+        R"({"version": 1, "source": {"bookHash": "$bookHash", "stylesHash": "$stylesHash"}, "pageCount": 7})";
+    return package;
 }
 
-constexpr std::string_view manifest =
-    R"({"version": "1", "bookFile": "book.json", "stylesFile": "styles.css", "assetsDir": "assets"})";
-
-// A sound package with a fresh preview cache; the caller then puts the case in place.
-fs::path package(const fs::path& into, const std::string& name, std::string_view book) {
+// Writes the case `name` into `into`, in place of any earlier one.
+fs::path writeCase(const fs::path& into, const std::string& name,
+                   const testing_support::BookPackageBuilder& package) {
     const fs::path root = into / (name + ".kbook");
     fs::remove_all(root);
-    writeFile(root / "manifest.json", manifest);
-    writeFile(root / "book.json", book);
-    writeFile(root / "styles.css", "p {}");
-    writeFile(root / ".kestrin-preview.json", R"({"version": 1, "source": {"bookHash": ")" +
-                                                  digestOf(book) + R"(", "stylesHash": ")" +
-                                                  digestOf("p {}") + R"("}, "pageCount": 7})");
+    package.writeAt(root);
     return root;
+}
+
+fs::path package(const fs::path& into, const std::string& name, std::string_view book) {
+    return writeCase(into, name, soundPackage(book));
 }
 
 constexpr std::string_view coverBook =
@@ -499,7 +501,10 @@ void writeDoublings(const fs::path& into) {
 
 void writeWorstCases(const fs::path& into) {
     const auto cover = [&](const std::string& name, const Bytes& image) {
-        writeFile(package(into, "cover-" + name, coverBook) / "assets/cover", padded(image));
+        testing_support::BookPackageBuilder package = soundPackage(coverBook);
+        package.coverFile = "assets/cover";
+        package.cover = padded(image);
+        writeCase(into, "cover-" + name, package);
     };
     cover("png-rgba16-32768x32768", png(32768, 32768, 16, 6, false));
     cover("png-interlaced-rgba8-32768x32768", png(32768, 32768, 8, 6, true));
@@ -558,9 +563,7 @@ void writeWorstCases(const fs::path& into) {
                        "", R"("}, "assets": [{"id": "a", "filename": "a.png"}]})"));
     package(into, "book-one-long-number", filledBook(R"({"metadata": {"n": 1)", "0", "", "}}"));
 
-    const fs::path fifo = package(into, "manifest-fifo", coverBook);
-    fs::remove(fifo / "manifest.json");
-    if (::mkfifo((fifo / "manifest.json").c_str(), 0644) != 0) throw std::runtime_error("mkfifo");
+    writeCase(into, "manifest-fifo", soundPackage(coverBook).fifo("manifest.json"));
     const fs::path device = package(into, "cover-device", coverBook);
     fs::create_directory(device / "assets");
     if (::mknod((device / "assets/cover").c_str(), S_IFCHR | 0644, makedev(1, 5)) != 0) {
@@ -568,9 +571,7 @@ void writeWorstCases(const fs::path& into) {
                   << ")\n";
         fs::remove_all(device);
     }
-    const fs::path styles = package(into, "styles-directory", coverBook);
-    fs::remove(styles / "styles.css");
-    fs::create_directory(styles / "styles.css");
+    writeCase(into, "styles-directory", soundPackage(coverBook).directory("styles.css"));
     package(into, "book-cover-id-of-1-mib-among-10000-assets", assetsBook(mebibyte, 10'000));
 }
 

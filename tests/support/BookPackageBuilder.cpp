@@ -68,9 +68,14 @@ BookPackageBuilder& BookPackageBuilder::resize(std::string relative, std::uintma
 
 std::filesystem::path BookPackageBuilder::write(const TemporaryDirectory& into) const {
     const std::filesystem::path package = into.path() / name;
+    writeAt(package);
+    return package;
+}
+
+void BookPackageBuilder::writeAt(const std::filesystem::path& package) const {
     std::filesystem::create_directories(package);
     const auto put = [&](std::string_view relative, std::string_view contents) {
-        into.write(name + "/" + std::string(relative), contents);
+        writeFile(package / relative, contents);
     };
     put("manifest.json", manifest);
     put(bookFile, book);
@@ -82,7 +87,6 @@ std::filesystem::path BookPackageBuilder::write(const TemporaryDirectory& into) 
             replacedAll(cache, "$stylesHash", digestOf(styles.value_or(""))));
     }
     for (const auto& change : changes_) change(package);
-    return package;
 }
 
 }  // namespace testing_support

@@ -1,5 +1,6 @@
-// Writes a sound book package, so that each test states only what differs from one: change a
-// field, or ask for a link, FIFO, directory or nothing in place of an entry, then write it.
+// Writes a sound book package, so that each test, fuzz target and benchmark states only what
+// differs from one: change a field, or ask for a link, FIFO, directory or nothing in place of an
+// entry, then write it.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,8 @@ class BookPackageBuilder {
 
     // Writes the package into `into` and returns the package directory's path.
     std::filesystem::path write(const TemporaryDirectory& into) const;
+    // Writes the package at `package`, whatever `name` says, over what is there.
+    void writeAt(const std::filesystem::path& package) const;
 
   private:
     // Replaces the entry at a path below the package; run after the fields are written.

@@ -9,6 +9,14 @@
 
 namespace testing_support {
 
+std::filesystem::path writeFile(const std::filesystem::path& file, std::string_view contents) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+    return file;
+}
+
 TemporaryDirectory::TemporaryDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kestrin-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -26,11 +34,7 @@ TemporaryDirectory::~TemporaryDirectory() {
 
 std::filesystem::path TemporaryDirectory::write(std::string_view relative,
                                                 std::string_view contents) const {
-    const std::filesystem::path file = path_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    return file;
+    return writeFile(path_ / relative, contents);
 }
 
 std::vector<std::filesystem::path> TemporaryDirectory::entries() const {

@@ -7,6 +7,9 @@
 
 namespace testing_support {
 
+// Writes a file, creating its parent directories; throws std::runtime_error when it cannot.
+std::filesystem::path writeFile(const std::filesystem::path& file, std::string_view contents);
+
 class TemporaryDirectory {
   public:
     TemporaryDirectory();
