@@ -17,8 +17,8 @@ constexpr double minimumTitleSize = 10;
 
 bool drawFitted(const platform::Image& image, const Rect& in) {
     const platform::Size size = image.size();
-    const double widthRatio = platform::width(in) / size.width;
-    const double heightRatio = platform::height(in) / size.height;
+    const double widthRatio = in.width / size.width;
+    const double heightRatio = in.height / size.height;
     const double scale = heightRatio < widthRatio ? heightRatio : widthRatio;
     const double drawnWidth = size.width * scale;
     const double drawnHeight = size.height * scale;
@@ -27,14 +27,13 @@ bool drawFitted(const platform::Image& image, const Rect& in) {
 }
 
 void drawPanel(const std::string& title, const Rect& in) {
-    platform::Color::calibratedRgb(0.31, 0.2, 0.16, 1.0).setFill();
+    platform::Color::calibratedRgbColor(0.31, 0.2, 0.16, 1.0).setFill();
     platform::BezierPath::roundedRect(in, cornerRadius, cornerRadius).fill();
 
     platform::ParagraphStyle style;
     style.setAlignment(platform::TextAlignment::center);
-    const Rect textRect = platform::insetRect(in, textInsetX * platform::width(in),
-                                              textInsetY * platform::height(in));
-    const double widthSize = platform::width(in) / widthPerTitlePoint;
+    const Rect textRect = platform::insetRect(in, textInsetX * in.width, textInsetY * in.height);
+    const double widthSize = in.width / widthPerTitlePoint;
     const double fontSize = widthSize > minimumTitleSize ? widthSize : minimumTitleSize;
     platform::drawString(title, textRect,
                          {platform::Font::systemFont(fontSize, platform::FontWeight::semibold),

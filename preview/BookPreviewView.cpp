@@ -33,8 +33,8 @@ void BookPreviewView::drawRect(const Rect& dirtyRect) {
     const model::BookPreview book = *book_;
 
     const Rect bounds = this->bounds();
-    const double w = platform::width(bounds);
-    const double h = platform::height(bounds);
+    const double w = bounds.width;
+    const double h = bounds.height;
 
     Color::windowBackgroundColor().setFill();
     const platform::GraphicsContext* context = platform::GraphicsContext::current();

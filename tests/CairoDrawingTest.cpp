@@ -48,8 +48,8 @@ bool isLight(Pixel pixel) { return pixel.alpha > 0 && pixel.red > 160 && pixel.g
 TEST(CairoDrawing, PointsCountFromTheBottomLeftAtEveryScale) {
     for (const double scale : {1.0, 2.0, 1.5}) {
         const Bitmap bitmap = platform::drawBitmap({{4, 4}, scale}, [] {
-            fill(Color::calibratedRgb(1, 0, 0, 1), {0, 0, 4, 1});
-            fill(Color::calibratedRgb(0, 0, 1, 1), {0, 3, 1, 1});
+            fill(Color::calibratedRgbColor(1, 0, 0, 1), {0, 0, 4, 1});
+            fill(Color::calibratedRgbColor(0, 0, 1, 1), {0, 3, 1, 1});
         });
         const int side = static_cast<int>(std::ceil(4 * scale));
         ASSERT_EQ(bitmap.width(), side);
@@ -71,8 +71,8 @@ TEST(CairoDrawing, FillsComposeAsTheOperationSays) {
     };
     for (const Case& c : cases) {
         const Bitmap bitmap = platform::drawBitmap({{2, 2}}, [&] {
-            fill(Color::calibratedRgb(0, 0, 1, 1), {0, 0, 2, 2});
-            fill(Color::calibratedRgb(1, 0, 0, 0.5), {0, 0, 2, 2}, c.operation);
+            fill(Color::calibratedRgbColor(0, 0, 1, 1), {0, 0, 2, 2});
+            fill(Color::calibratedRgbColor(1, 0, 0, 0.5), {0, 0, 2, 2}, c.operation);
         });
         const Pixel pixel = bitmap.pixel(1, 1);
         EXPECT_NEAR(pixel.red, c.expected.red, 1) << static_cast<int>(c.operation);
@@ -136,7 +136,7 @@ TEST(CairoDrawing, TextHangsUprightFromTheTopEdge) {
     const Bitmap bitmap = platform::drawBitmap({{200, 100}}, [] {
         platform::drawString("TTTT", {0, 0, 200, 100},
                              {platform::Font::systemFont(40, platform::FontWeight::semibold),
-                              Color::calibratedRgb(1, 1, 1, 1),
+                              Color::calibratedRgbColor(1, 1, 1, 1),
                               {}});
     });
     int firstRow = -1, lastRow = -1, widestRow = -1, widest = 0;
@@ -156,8 +156,8 @@ TEST(CairoDrawing, TextHangsUprightFromTheTopEdge) {
 TEST(CairoDrawing, ImagesAreStretchedUprightIntoTheirRectangle) {
     // One pixel wide, two high: red above blue.
     const std::string png = testing_support::pngOf({1, 2}, [] {
-        fill(Color::calibratedRgb(1, 0, 0, 1), {0, 1, 1, 1});
-        fill(Color::calibratedRgb(0, 0, 1, 1), {0, 0, 1, 1});
+        fill(Color::calibratedRgbColor(1, 0, 0, 1), {0, 1, 1, 1});
+        fill(Color::calibratedRgbColor(0, 0, 1, 1), {0, 0, 1, 1});
     });
     const std::optional<platform::Image> image =
         platform::decodeImage(std::as_bytes(std::span(png.data(), png.size())));
@@ -183,7 +183,7 @@ TEST(CairoDrawing, ImagesAreDecodedForTheDevicePixelsTheyCover) {
     // scale 1, where each pixel is the mean of two stripes; at scale 2 every stripe shows.
     const std::string png = testing_support::pngOf({16, 16}, [] {
         for (int x = 0; x < 16; ++x) {
-            fill(Color::calibratedRgb(x % 2, x % 2, x % 2, 1), {double(x), 0, 1, 16});
+            fill(Color::calibratedRgbColor(x % 2, x % 2, x % 2, 1), {double(x), 0, 1, 16});
         }
     });
     const std::optional<platform::Image> image =
@@ -213,7 +213,7 @@ TEST(CairoDrawing, EmptyOrUnboundedRectanglesShowNothing) {
          {Rect{5, 5, 0, 10}, Rect{5, 5, 10, -4}, Rect{nan, 0, 10, 10}, Rect{0, 0, infinity, 10}}) {
         const Bitmap bitmap = platform::drawBitmap({{20, 20}}, [&] {
             book.drawCover(rect);
-            fill(Color::calibratedRgb(1, 0, 0, 1), rect);
+            fill(Color::calibratedRgbColor(1, 0, 0, 1), rect);
         });
         EXPECT_TRUE(isClear(bitmap))
             << rect.x << ", " << rect.y << ", " << rect.width << ", " << rect.height;
@@ -251,7 +251,7 @@ TEST(CairoDrawing, VectorDocumentsMeasureInPoints) {
 TEST(CairoDrawing, VectorDocumentsKeepImagesAtTheirPixelSize) {
     // A document may be zoomed: a 16-pixel image drawn 4 points wide keeps its 16 pixels.
     const std::string png = testing_support::pngOf({16, 16}, [] {
-        fill(Color::calibratedRgb(1, 0, 0, 1), {0, 0, 16, 16});
+        fill(Color::calibratedRgbColor(1, 0, 0, 1), {0, 0, 16, 16});
     });
     const std::optional<platform::Image> image =
         platform::decodeImage(std::as_bytes(std::span(png.data(), png.size())));

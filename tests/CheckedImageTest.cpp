@@ -123,9 +123,9 @@ TEST(CheckedImage, TheLimitHoldsTheWritersLargestPng) {
         for (int y = 0; y < side; ++y) {
             for (int x = 0; x < side; ++x) {
                 noise = noise * 1664525 + 1013904223;
-                platform::Color::calibratedRgb((noise >> 8 & 255) / 255.0,
-                                               (noise >> 16 & 255) / 255.0, (noise >> 24) / 255.0,
-                                               (128 + (noise & 127)) / 255.0)
+                platform::Color::calibratedRgbColor(
+                    (noise >> 8 & 255) / 255.0, (noise >> 16 & 255) / 255.0, (noise >> 24) / 255.0,
+                    (128 + (noise & 127)) / 255.0)
                     .setFill();
                 platform::fillRect({double(x), double(y), 1, 1},
                                    platform::CompositingOperation::copy);

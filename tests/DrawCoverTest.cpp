@@ -117,8 +117,9 @@ TEST_P(DrawCoverPanelTest, PanelThenTitle) {
         drawCover(bookWithoutCover("Notes from a Northern Harbour"), c.rect);
     ASSERT_EQ(operations.size(), 3u);
 
-    EXPECT_EQ(operations[0],
-              DrawingOperation(SetFillColor{platform::Color::calibratedRgb(0.31, 0.2, 0.16, 1.0)}));
+    EXPECT_EQ(
+        operations[0],
+        DrawingOperation(SetFillColor{platform::Color::calibratedRgbColor(0.31, 0.2, 0.16, 1.0)}));
     EXPECT_EQ(operations[1], DrawingOperation(FillRoundedRect{c.rect, 4, 4}));
 
     const auto* title = std::get_if<DrawString>(&operations[2]);

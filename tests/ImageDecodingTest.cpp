@@ -323,12 +323,12 @@ TEST(ImageDecodingTest, ReducedRastersAverageThePixelsTheyCover) {
     };
     const std::vector<Case> cases{
         {"black on white",
-         platform::Color::calibratedRgb(0, 0, 0, 1),
+         platform::Color::calibratedRgbColor(0, 0, 0, 1),
          platform::Color::whiteColor(),
          {128, 128, 128, 255}},
         {"red on clear",
-         platform::Color::calibratedRgb(1, 0, 0, 1),
-         platform::Color::calibratedRgb(0, 0, 0, 0),
+         platform::Color::calibratedRgbColor(1, 0, 0, 1),
+         platform::Color::calibratedRgbColor(0, 0, 0, 0),
          {255, 0, 0, 128}},
     };
     for (const Case& c : cases) {

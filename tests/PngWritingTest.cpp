@@ -24,7 +24,8 @@ Bitmap colourSquares(Alpha alphaAt) {
     return platform::drawBitmap({{side, side}}, [&] {
         for (int y = 0; y < side; ++y) {
             for (int x = 0; x < side; ++x) {
-                platform::Color::calibratedRgb(x / 15.0, y / 15.0, (x + y) / 30.0, alphaAt(x, y))
+                platform::Color::calibratedRgbColor(x / 15.0, y / 15.0, (x + y) / 30.0,
+                                                    alphaAt(x, y))
                     .setFill();
                 platform::fillRect({static_cast<double>(x), static_cast<double>(y), 1, 1},
                                    platform::CompositingOperation::copy);

@@ -94,7 +94,7 @@ class PreviewOutput : public ::testing::Test {
         BookPackageBuilder builder;
         // 66 x 100 points: the shape of the 376.2 x 570 cover area, which it fills exactly.
         builder.cover = testing_support::pngOf({66, 100}, [] {
-            platform::Color::calibratedRgb(1, 0, 0, 1).setFill();
+            platform::Color::calibratedRgbColor(1, 0, 0, 1).setFill();
             platform::fillRect({0, 0, 66, 100}, platform::CompositingOperation::copy);
         });
         package = builder.write(packages).string();

@@ -58,7 +58,7 @@ TEST_F(ThumbnailOutput, DrawsTheDrawnCoverInACoverShapedPng) {
 TEST_F(ThumbnailOutput, FitsAWideCoverImageAndLeavesTheBandsClear) {
     BookPackageBuilder builder;
     builder.cover = testing_support::pngOf({4, 2}, [] {
-        platform::Color::calibratedRgb(1, 0, 0, 1).setFill();
+        platform::Color::calibratedRgbColor(1, 0, 0, 1).setFill();
         platform::fillRect({0, 0, 4, 2}, platform::CompositingOperation::copy);
     });
     const std::string package = builder.write(packages).string();

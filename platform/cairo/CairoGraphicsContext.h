@@ -31,7 +31,7 @@ class CairoGraphicsContext final : public GraphicsContext {
     cairo_t* cairo_;
     Appearance appearance_;
     // The platform's fill colour until someone sets another.
-    Color fill_ = Color::calibratedRgb(0, 0, 0, 1);
+    Color fill_ = Color::calibratedRgbColor(0, 0, 0, 1);
 };
 
 // A rectangle with a positive, finite width and height: anything else shows nothing.

@@ -21,7 +21,7 @@ struct RgbaColor {
 
 class Color {
   public:
-    static Color calibratedRgb(double red, double green, double blue, double alpha) noexcept {
+    static Color calibratedRgbColor(double red, double green, double blue, double alpha) noexcept {
         return Color(RgbaColor{red, green, blue, alpha});
     }
     static Color windowBackgroundColor() noexcept { return Color(SystemColor::windowBackground); }

@@ -18,8 +18,6 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-constexpr double width(const Rect& r) noexcept { return r.width; }
-constexpr double height(const Rect& r) noexcept { return r.height; }
 constexpr double midX(const Rect& r) noexcept { return r.x + r.width * 0.5; }
 constexpr double midY(const Rect& r) noexcept { return r.y + r.height * 0.5; }
 // Shrinks by dx on the left and on the right and by dy at the bottom and at the top.
