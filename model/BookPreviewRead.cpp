@@ -85,7 +85,7 @@ std::string title(const Value& metadata, const FileUrl& packageAsReceived, const
     // Named after the package as the host handed it over, so a link gives its own name; a name in
     // another encoding shows as the desktop shows it. A sandboxing host's placeholder is no name
     // of the package's, and gives none.
-    const std::optional<FileUrl> named = platform::namingURL(packageAsReceived);
+    const std::optional<FileUrl> named = platform::namingUrl(packageAsReceived);
     return named ? platform::displayText(named->deletingPathExtension().lastPathComponent())
                  : std::string();
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-using platform::documentURL;
+using platform::documentUrl;
 using testing_support::BookPackageBuilder;
 using testing_support::ProgramRun;
 using testing_support::TemporaryDirectory;
@@ -53,14 +53,14 @@ TEST(DocumentInput, DotsAreFoldedAndLinksKept) {
           Case{"file://" + package + "/.", package}, Case{link + "/.", link},
           // A ".." goes back to where the link is, not to where it leads.
           Case{link + "/assets/..", link}}) {
-        EXPECT_EQ(documentURL(c.input).path(), c.url) << c.input;
+        EXPECT_EQ(documentUrl(c.input).path(), c.url) << c.input;
         // The programs' INPUT operand names the same document.
         const std::vector<std::string_view> arguments{c.input, "out.png"};
         const auto parsed = platform::readArguments(
             arguments, [](std::span<const std::string_view>, std::size_t&) { return false; });
         EXPECT_EQ(std::get<platform::Operands>(parsed).document.path(), c.url) << c.input;
     }
-    EXPECT_EQ(model::BookPreview::read(documentURL(link + "/.")).title(), "Link");
+    EXPECT_EQ(model::BookPreview::read(documentUrl(link + "/.")).title(), "Link");
 }
 
 TEST(DocumentInput, TitleIsThePackagesNameHoweverItIsSpelled) {

@@ -108,7 +108,7 @@ TEST(HostPlaceholder, AnUntitledPackageIsNamedAfterWhatTheHostBoundThereOrNotAtA
 TEST(HostPlaceholder, OtherLocationsNameThemselves) {
     const platform::FileUrl url =
         platform::FileUrl::fromPath("/tmp/gnome-desktop-file-to-thumbnail2");
-    EXPECT_EQ(platform::namingURL(url), url);
+    EXPECT_EQ(platform::namingUrl(url), url);
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
         return platform::reportUsageError(programName, "INPUT must not be empty", usage);
     std::optional<platform::FileUrl> url;
     try {
-        url = platform::documentURL(input);
+        url = platform::documentUrl(input);
     } catch (const platform::UsageError& error) {
         return platform::reportUsageError(programName, error.what(), usage);
     }

@@ -56,7 +56,7 @@ std::optional<std::string> boundName(const FileUrl& placeholder) {
 
 }  // namespace
 
-std::optional<FileUrl> namingURL(const FileUrl& received) {
+std::optional<FileUrl> namingUrl(const FileUrl& received) {
     if (received.path() != gnomeThumbnailerPlaceholder) return received;
     const std::optional<std::string> name = boundName(received);
     if (!name) return std::nullopt;

@@ -18,6 +18,6 @@ inline constexpr std::string_view gnomeThumbnailerPlaceholder =
 // sandboxing host's placeholder; for the placeholder, `received` renamed to the name of what the
 // host bound there, as the mount table tells it, or nothing when that cannot be told. Only its
 // last component is meant to be shown.
-std::optional<FileUrl> namingURL(const FileUrl& received);
+std::optional<FileUrl> namingUrl(const FileUrl& received);
 
 }  // namespace platform

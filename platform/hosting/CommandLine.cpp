@@ -111,10 +111,10 @@ std::variant<Operands, Information> readArguments(std::span<const std::string_vi
     if (operands.size() != 2) throw UsageError("wants an INPUT and an OUTPUT");
     if (operands[0].empty() || operands[1].empty())
         throw UsageError("INPUT and OUTPUT must not be empty");
-    return Operands{operands[0], documentURL(operands[0]), operands[1], limit, scale};
+    return Operands{operands[0], documentUrl(operands[0]), operands[1], limit, scale};
 }
 
-FileUrl documentURL(std::string_view input) {
+FileUrl documentUrl(std::string_view input) {
     const std::optional<FileUrl> url = FileUrl::fromPathOrUri(input);
     if (!url) throw UsageError("INPUT must be a path or a file:// URI of this computer");
     // What a host hands over: ".", ".." and trailing "/." no longer decide the package's name.

@@ -37,7 +37,7 @@ inline constexpr std::chrono::milliseconds defaultTimeLimit{30'000};
 // names, and the --timeout and --scale that every program knows.
 struct Operands {
     std::string_view input;
-    FileUrl document;  // documentURL(input)
+    FileUrl document;  // documentUrl(input)
     std::string_view output;
     std::chrono::milliseconds timeLimit = defaultTimeLimit;
     double scale = 1;  // pixels per point of a PNG
@@ -66,7 +66,7 @@ std::variant<Operands, Information> readArguments(std::span<const std::string_vi
 
 // The document named by INPUT, a path or a local file:// URI, as a host hands it over: absolute
 // and standardized, with its links as written.
-FileUrl documentURL(std::string_view input);
+FileUrl documentUrl(std::string_view input);
 
 // The value of --timeout: seconds above 0 and up to a day, decimals allowed.
 std::chrono::milliseconds timeLimit(std::string_view option, std::string_view text);
