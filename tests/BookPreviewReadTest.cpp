@@ -20,6 +20,7 @@
 #include "support/BookPackageBuilder.h"
 #include "support/CocoaErrorAssertions.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TestRows.h"
 #include "support/TextBytes.h"
 
 namespace {
@@ -94,11 +95,6 @@ struct Case {
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
-
-template <class Row>
-std::string rowName(const testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
 
 class BookPreviewReadTest : public testing::Test {
   protected:
@@ -214,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "stylesFile": "styles.css"})";
                   },
                   corrupt}),
-    rowName<FatalCase>);
+    testing_support::rowName<FatalCase>);
 
 // A path that breaks the rules, for each of the three paths of the manifest.
 INSTANTIATE_TEST_SUITE_P(
@@ -259,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                   corrupt},
         FatalCase{"AssetsDirLinkOut", [](auto& b) { b.symlink("assets", "../Outside/assets"); },
                   corrupt}),
-    rowName<FatalCase>);
+    testing_support::rowName<FatalCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     BookFile, FatalTest,
@@ -277,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"MetadataMissing", [](auto& b) { b.book = R"({"assets": []})"; }, corrupt},
         FatalCase{"MetadataNull", [](auto& b) { b.book = R"({"metadata": null})"; }, corrupt},
         FatalCase{"MetadataArray", [](auto& b) { b.book = R"({"metadata": []})"; }, corrupt}),
-    rowName<FatalCase>);
+    testing_support::rowName<FatalCase>);
 
 // The order of the steps decides which error a package with several faults yields.
 INSTANTIATE_TEST_SUITE_P(
@@ -311,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                               notJson},
                     FatalCase{"BookParseErrorDespiteSoundCache", [](auto& b) { b.book += "}"; },
                               notJson}),
-    rowName<FatalCase>);
+    testing_support::rowName<FatalCase>);
 
 TEST_F(BookPreviewReadTest, DeviceEntriesAreRefusedByKind) {
     BookPackageBuilder builder;
@@ -402,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"AuthorNull",
                    [](auto& b) { b.book = R"({"metadata": {"title": "T", "authorName": null}})"; },
                    {"T", "", false, 42}}),
-    rowName<RecordCase>);
+    testing_support::rowName<RecordCase>);
 
 INSTANTIATE_TEST_SUITE_P(
     PageCount, RecordTest,
@@ -439,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"CacheAtLimit", [](auto& b) { b.previewCache = paddedCache(16'384); }, sound},
         RecordCase{"StylesAtLimit",
                    [](auto& b) { b.styles = std::string(model::limits::stylesFile, 'p'); }, sound}),
-    rowName<RecordCase>);
+    testing_support::rowName<RecordCase>);
 
 // Readable, with everything as in the sound package except that there is no cover.
 class NoCoverTest : public BookPreviewReadTest, public testing::WithParamInterface<Case> {};
@@ -532,7 +528,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NoImage", [](auto& b) { b.cover = "GIF89a? not really"; }},
         Case{"TruncatedImage",
              [](auto& b) { b.cover = testing_support::smallPng().substr(0, 40); }}),
-    rowName<Case>);
+    testing_support::rowName<Case>);
 
 TEST_F(BookPreviewReadTest, CoverIsFirstAssetWithEqualId) {
     const auto withAssets = [](const char* assets) {
@@ -657,7 +653,7 @@ INSTANTIATE_TEST_SUITE_P(
              cacheChange(cacheWith("$bookHash", "$stylesHash", "9223372036854775808"))},
         Case{"PageCountMissing", cacheChange(R"({"version": 1, "source": {"bookHash": "$bookHash",
                  "stylesHash": "$stylesHash"}})")}),
-    rowName<Case>);
+    testing_support::rowName<Case>);
 
 TEST_F(BookPreviewReadTest, PackageReachedThroughLinkIsNamedAfterLink) {
     BookPackageBuilder builder;

@@ -14,6 +14,7 @@
 #include "platform/text/GlyphCoverage.h"
 #include "support/GeometryAssertions.h"
 #include "support/RecordingGraphicsContext.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CardCase{"ControllersFrame", 640, 740, {131.9, 145, 376.2, 570}},
                       CardCase{"NarrowKeepsFortyPointsEachSide", 300, 740, {40, 145, 220, 570}},
                       CardCase{"LowTakesTheMinimumCoverHeight", 640, 200, {293.6, 145, 52.8, 80}}),
-    [](const ::testing::TestParamInfo<CardCase>& info) { return info.param.name; });
+    testing_support::rowName<CardCase>);
 
 TEST(BookPreviewView, DrawsNothingWithoutARecord) {
     preview::BookPreviewView view({0, 0, 640, 740});

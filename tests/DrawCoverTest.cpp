@@ -14,6 +14,7 @@
 #include "support/GeneratedImages.h"
 #include "support/GeometryAssertions.h"
 #include "support/RecordingGraphicsContext.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {600, 900},
                         {131.9, 145, 376.2, 570},
                         {131.9, 147.85, 376.2, 564.3}}),
-    [](const ::testing::TestParamInfo<FittedImageCase>& info) { return info.param.name; });
+    testing_support::rowName<FittedImageCase>);
 
 TEST(DrawCover, AnImageWithNoSizeStillTakesTheImagePath) {
     const std::vector<DrawingOperation> operations =
@@ -140,6 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
         PanelCase{"TwoHundredTwentyWide", {0, 0, 220, 330}, 20, {22, 66, 176, 198}},
         PanelCase{"NarrowTakesTheMinimumSize", {0, 0, 88, 130}, 10, {8.8, 26, 70.4, 78}},
         PanelCase{"WideHasNoMaximumSize", {0, 0, 1100, 1650}, 100, {110, 330, 880, 990}}),
-    [](const ::testing::TestParamInfo<PanelCase>& info) { return info.param.name; });
+    testing_support::rowName<PanelCase>);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "support/GeometryAssertions.h"
 #include "support/RecordingGraphicsContext.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ContextSizeCase{"TallKeepsTheMaximumWidth", {100, 400}, {100, 400}},
                       ContextSizeCase{"FractionsKept", {255.5, 301}, {198.66, 301}},
                       ContextSizeCase{"Empty", {0, 0}, {0, 0}}),
-    [](const ::testing::TestParamInfo<ContextSizeCase>& info) { return info.param.name; });
+    testing_support::rowName<ContextSizeCase>);
 
 struct FailureCase {
     std::string name;
@@ -164,9 +165,7 @@ INSTANTIATE_TEST_SUITE_P(ReadErrors, ThumbnailFailureTest,
                                                            return builder.write(directory);
                                                        },
                                                        platform::CocoaError::fileReadCorruptFile}),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) {
-                             return info.param.name;
-                         });
+                         testing_support::rowName<FailureCase>);
 
 TEST(ThumbnailProvider, TheCallbackDrawsTheCoverImageFitted) {
     const TemporaryDirectory directory;

@@ -17,6 +17,7 @@
 #include "platform/hosting/LineRelay.h"
 #include "platform/hosting/TimeLimitedChild.h"
 #include "support/ChildProcess.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RelayCase{"NothingPastTheBound", {fullLines, fullLine, "short\n"}, fullLines},
                     RelayCase{
                         "BytesThatAreNoText", {"bad \xff byte\n"}, "bad \xef\xbf\xbd byte\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing_support::rowName<RelayCase>);
 
 // The child as a caller that passed sockets as its standard descriptors starts it.
 TEST(TimeLimitedChildTest, HoldsNoneOfTheCallersStandardInputAndError) {
@@ -140,6 +141,6 @@ TEST_P(ChildLifetimeTest, EndsAll) {
 INSTANTIATE_TEST_SUITE_P(Lifetime, ChildLifetimeTest,
                          testing::Values(LifetimeCase{"Finished", false},
                                          LifetimeCase{"TimedOut", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::rowName<LifetimeCase>);
 
 }  // namespace

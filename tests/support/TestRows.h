@@ -1,0 +1,17 @@
+// Tables of cases: each row of a parameterised test carries its own `name`, which gtest shows as
+// the test's name, so that a failure names its row.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace testing_support {
+
+// The name generator of INSTANTIATE_TEST_SUITE_P for rows with a `name` member.
+template <class Row>
+std::string rowName(const testing::TestParamInfo<Row>& info) {
+    return std::string(info.param.name);
+}
+
+}  // namespace testing_support
