@@ -1,4 +1,4 @@
-// confinedURL on any relative path, against a real tree whose links stay inside, lead out, come
+// confinedUrl on any relative path, against a real tree whose links stay inside, lead out, come
 // back, loop or dangle. What isPlainPath refuses stays refused (the unit tests' table pins the
 // rule itself); a result is standardized, strictly inside the root, and where it exists it is
 // what the kernel resolves the same path to; and no accepted path that the file system can open
@@ -86,7 +86,7 @@ bool insideOrAt(const std::string& path, const std::string& root) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view relative(reinterpret_cast<const char*>(data), size);
     const FileUrl& root = tree().root();
-    const std::optional<FileUrl> result = model::confinedURL(root, relative);
+    const std::optional<FileUrl> result = model::confinedUrl(root, relative);
 
     if (!model::isPlainPath(relative)) check(!result);
     if (result) {

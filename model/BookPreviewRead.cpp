@@ -54,7 +54,7 @@ std::optional<std::string_view> stringMember(const Value& object, std::string_vi
 FileUrl confinedOrFail(const FileUrl& root, const Value& manifest, std::string_view key) {
     const std::optional<std::string_view> relative = stringMember(manifest, key);
     if (!relative) throwCorruptFile();
-    std::optional<FileUrl> url = confinedURL(root, *relative);
+    std::optional<FileUrl> url = confinedUrl(root, *relative);
     if (!url) throwCorruptFile();
     return *std::move(url);
 }
@@ -66,7 +66,7 @@ struct Manifest {
 };
 
 Manifest readManifest(const FileUrl& root) {
-    const std::optional<FileUrl> url = confinedURL(root, "manifest.json");
+    const std::optional<FileUrl> url = confinedUrl(root, "manifest.json");
     if (!url) throwCorruptFile();
     const platform::ByteBuffer bytes = boundedData(*url, limits::manifest);
     const Value manifest = platform::json::parse(bytes);
@@ -115,7 +115,7 @@ std::optional<platform::Image> cover(const Value& book, const Value& metadata,
     if (!asset) return noCover("coverImageAssetId names no asset");
     const std::optional<std::string_view> filename = stringMember(*asset, "filename");
     if (!filename) return noCover("the cover asset's filename is not a string");
-    const std::optional<FileUrl> url = confinedURL(assetsDirectory, *filename);
+    const std::optional<FileUrl> url = confinedUrl(assetsDirectory, *filename);
     if (!url) return noCover("the cover asset's filename leads out of the assets directory");
 
     std::optional<platform::Image> image;
@@ -142,8 +142,8 @@ bool hashMatches(const Value& source, std::string_view key, std::string_view dig
     return stored && platform::canonicallyEqual(*stored, digest);
 }
 
-std::optional<FileUrl> previewCacheURL(const FileUrl& root) {
-    return confinedURL(root, ".kestrin-preview.json");
+std::optional<FileUrl> previewCacheUrl(const FileUrl& root) {
+    return confinedUrl(root, ".kestrin-preview.json");
 }
 
 // The book file's digest, which only a page count needs: taken before the bytes were parsed in
@@ -177,7 +177,7 @@ Book readBook(const FileUrl& root, const FileUrl& bookFile, BookPreview::PageCou
     // package has a preview cache to need it. Without one (as far as can be seen now: pages()
     // reads the cache itself later), the bytes are parsed as they are and hashed only if a cache
     // turns up after all.
-    const std::optional<FileUrl> cache = previewCacheURL(root);
+    const std::optional<FileUrl> cache = previewCacheUrl(root);
     if (cache && platform::fileExists(*cache)) {
         BookDigest bookDigest(digest(bytes.bytes()));
         return {platform::json::parseKeepingInPlace(std::move(bytes), neededKeys),
@@ -193,7 +193,7 @@ std::optional<std::int64_t> pages(const FileUrl& root, const BookDigest& bookDig
         reasons.defaulted(RecordField::pages, reason);
         return std::nullopt;
     };
-    const std::optional<FileUrl> url = previewCacheURL(root);
+    const std::optional<FileUrl> url = previewCacheUrl(root);
     if (!url) return noPages("the preview cache file leads out of the package");
     std::optional<Value> cache;
     try {

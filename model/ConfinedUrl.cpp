@@ -16,7 +16,7 @@ bool isPlainPath(std::string_view relative) {
     return true;
 }
 
-std::optional<platform::FileUrl> confinedURL(const platform::FileUrl& root,
+std::optional<platform::FileUrl> confinedUrl(const platform::FileUrl& root,
                                              std::string_view relative) {
     if (!isPlainPath(relative)) return std::nullopt;
 

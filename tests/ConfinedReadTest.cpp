@@ -62,7 +62,7 @@ class Tree {
     FileUrl confined(const std::string& relative) const {
         const FileUrl root =
             FileUrl::fromPath(path("Book").string()).resolvingSymlinksInPath().standardized();
-        const std::optional<FileUrl> url = model::confinedURL(root, relative);
+        const std::optional<FileUrl> url = model::confinedUrl(root, relative);
         EXPECT_TRUE(url.has_value()) << relative;
         return url.value_or(root);
     }

@@ -55,7 +55,7 @@ class ConfinedUrlTest : public testing::TestWithParam<Case> {
 
 TEST_P(ConfinedUrlTest, ConfinesToRoot) {
     const Case& c = GetParam();
-    const std::optional<FileUrl> url = model::confinedURL(root(), c.relative);
+    const std::optional<FileUrl> url = model::confinedUrl(root(), c.relative);
     if (c.expected) {
         ASSERT_TRUE(url.has_value());
         EXPECT_EQ(url->path(), root().path() + "/" + *c.expected);
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConfinedUrlRoot, FileSystemRootAcceptsNothing) {
     const FileUrl root = FileUrl::fromPath("/");
     for (const char* relative : {"etc/hosts", "tmp", "x"}) {
-        EXPECT_FALSE(model::confinedURL(root, relative).has_value()) << relative;
+        EXPECT_FALSE(model::confinedUrl(root, relative).has_value()) << relative;
     }
 }
 
