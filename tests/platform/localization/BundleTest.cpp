@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/localization/Bundle.h"
 #include "support/CompiledCatalog.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -38,32 +40,39 @@ TEST_F(BundleTest, LocalizationsAreTheTablesAndEnglish) {
     EXPECT_EQ(bundle({}).localizations(), (Languages{"cs", "de", "en", "is", "pl", "pt", "pt-BR"}));
 }
 
-TEST_F(BundleTest, PreferredLocalizationsFollowTheUsersLanguages) {
-    struct Case {
-        Languages user;
-        Languages expected;
-    };
-    const Case cases[] = {
-        {{}, {"en"}},
-        {{"pl_PL.UTF-8"}, {"pl", "en"}},
-        {{"pl_PL@euro"}, {"pl", "en"}},
-        {{"de", "cs"}, {"de", "cs", "en"}},
-        {{"C"}, {"en"}},
-        {{"POSIX", "de_DE"}, {"en", "de"}},
-        {{"en_GB", "de"}, {"en", "de"}},
-        {{"de_DE", "de_AT", "de"}, {"de", "en"}},
-        {{"pt_BR.UTF-8"}, {"pt-BR", "pt", "en"}},
-        {{"pt_PT"}, {"pt", "en"}},
-        // Languages the bundle lacks, and names that are no languages, are passed over.
-        {{"fr_FR", "xx", "PL", "pl-PL", "", "cs_CZ"}, {"cs", "en"}},
-        // A broken table still makes a localization; its lookups fall back.
-        {{"is_IS"}, {"is", "en"}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(bundle(c.user).preferredLocalizations(), c.expected)
-            << testing::PrintToString(c.user);
-    }
+struct PreferenceCase {
+    const char* name;
+    Languages user;
+    Languages expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const PreferenceCase& c) { return out << c.name; }
+
+class PreferenceTest : public BundleTest, public testing::WithParamInterface<PreferenceCase> {};
+
+TEST_P(PreferenceTest, PreferredLocalizationsFollowTheUsersLanguages) {
+    EXPECT_EQ(bundle(GetParam().user).preferredLocalizations(), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BundleTest, PreferenceTest,
+    testing::Values(PreferenceCase{"NoLanguages", {}, {"en"}},
+                    PreferenceCase{"LocaleWithCodeset", {"pl_PL.UTF-8"}, {"pl", "en"}},
+                    PreferenceCase{"LocaleWithModifier", {"pl_PL@euro"}, {"pl", "en"}},
+                    PreferenceCase{"TwoLanguages", {"de", "cs"}, {"de", "cs", "en"}},
+                    PreferenceCase{"CLocale", {"C"}, {"en"}},
+                    PreferenceCase{"PosixThenGerman", {"POSIX", "de_DE"}, {"en", "de"}},
+                    PreferenceCase{"BritishThenGerman", {"en_GB", "de"}, {"en", "de"}},
+                    PreferenceCase{"ThreeGermans", {"de_DE", "de_AT", "de"}, {"de", "en"}},
+                    PreferenceCase{"RegionalVariant", {"pt_BR.UTF-8"}, {"pt-BR", "pt", "en"}},
+                    PreferenceCase{"RegionWithoutVariant", {"pt_PT"}, {"pt", "en"}},
+                    // Languages the bundle lacks, and names that are no languages, are passed over.
+                    PreferenceCase{"LackedAndInvalid",
+                                   {"fr_FR", "xx", "PL", "pl-PL", "", "cs_CZ"},
+                                   {"cs", "en"}},
+                    // A broken table still makes a localization; its lookups fall back.
+                    PreferenceCase{"BrokenTable", {"is_IS"}, {"is", "en"}}),
+    testing_support::rowName<PreferenceCase>);
 
 TEST_F(BundleTest, LooksUpInTheTableOfTheFirstPreferredLocalization) {
     EXPECT_EQ(bundle({"fr", "de", "cs"}).localizedString("localization", ""), "de");
