@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "platform/localization/MessageCatalog.h"
 #include "support/CompiledCatalog.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -41,28 +43,41 @@ TEST(MessageCatalog, ReadsEntriesInEitherByteOrder) {
     }
 }
 
-TEST(MessageCatalog, RejectsMalformedCatalogs) {
-    const std::string valid =
-        compiledCatalog({{"pages.one", "%@ Seite"}, {"pages.other", "%@ Seiten"}});
-    struct Case {
-        const char* name;
-        std::size_t offset;
-        std::uint32_t value;
-    };
-    const Case cases[] = {
-        {"wrong magic", 0, 0x12345678},
-        {"later major revision", 4, 0x00020000},
-        {"count past the end", 8, 0xffffffff},
-        {"originals table past the end", 12, 0xfffffff0},
-        {"translations table past the end", 16, static_cast<std::uint32_t>(valid.size() - 8)},
-        {"string length past the end", 28, 0xffffffff},
-        {"string offset past the end", 32, 0xfffffffc},
-    };
-    for (const Case& c : cases) {
-        std::string bytes = valid;
-        putWord(bytes, c.offset, c.value);
-        EXPECT_FALSE(MessageCatalog::parse(asBytes(bytes)).has_value()) << c.name;
-    }
+std::string validCatalog() {
+    return compiledCatalog({{"pages.one", "%@ Seite"}, {"pages.other", "%@ Seiten"}});
+}
+
+// A valid catalog with the 32-bit word at `offset` set to `value`.
+struct MalformedCase {
+    const char* name;
+    std::size_t offset;
+    std::uint32_t value;
+};
+
+std::ostream& operator<<(std::ostream& out, const MalformedCase& c) { return out << c.name; }
+
+class MalformedTest : public testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedTest, IsRejected) {
+    std::string bytes = validCatalog();
+    putWord(bytes, GetParam().offset, GetParam().value);
+    EXPECT_FALSE(MessageCatalog::parse(asBytes(bytes)).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(MessageCatalog, MalformedTest,
+                         testing::Values(MalformedCase{"WrongMagic", 0, 0x12345678},
+                                         MalformedCase{"LaterMajorRevision", 4, 0x00020000},
+                                         MalformedCase{"CountPastTheEnd", 8, 0xffffffff},
+                                         MalformedCase{"OriginalsTablePastTheEnd", 12, 0xfffffff0},
+                                         MalformedCase{
+                                             "TranslationsTablePastTheEnd", 16,
+                                             static_cast<std::uint32_t>(validCatalog().size() - 8)},
+                                         MalformedCase{"StringLengthPastTheEnd", 28, 0xffffffff},
+                                         MalformedCase{"StringOffsetPastTheEnd", 32, 0xfffffffc}),
+                         testing_support::rowName<MalformedCase>);
+
+TEST(MessageCatalog, RejectsEveryTruncation) {
+    const std::string valid = validCatalog();
     // Every truncation that cuts into a string is caught, never read past.
     for (std::size_t size = 0; size + 1 < valid.size(); ++size) {
         EXPECT_FALSE(MessageCatalog::parse(asBytes(valid.substr(0, size))).has_value()) << size;
