@@ -114,7 +114,7 @@ int printRestricted(const Request& request, std::string_view input, int record) 
                                             : model::BookPreview::read(request.document);
         const std::string line = recordAsJson(book) + '\n';
         if (::write(record, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-            throw std::system_error(errno, std::generic_category());
+            platform::throwSystemError(errno);
         }
         // On standard error, so that standard output stays one JSON object for scripts.
         for (const std::string& reason : reasons.lines()) std::cerr << reason << '\n';
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     const platform::FileDescriptor record(
         ::memfd_create("record", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     try {
-        if (record.get() < 0) throw std::system_error(errno, std::generic_category());
+        if (record.get() < 0) platform::throwSystemError(errno);
         end = platform::runInChild(limit,
                                    [&] { return printRestricted(request, input, record.get()); });
     } catch (const std::system_error& error) {

@@ -1,7 +1,8 @@
 // Errors of the platform's file and JSON operations: a domain ("NSCocoaErrorDomain") and a code,
-// thrown as std::system_error so callers can compare codes without knowing messages. Every throw
-// helper is named throw<the error it throws>: throwCocoaError, throwSystemError, and in their
-// files throwUsageError, throwJsonError, throwSandboxError, throwCorruptFile.
+// thrown as std::system_error so callers can compare codes without knowing messages. They, and a
+// failed call's errno, are thrown through helpers: the ones below, or one that a file keeps for an
+// error it throws from several places (throwJsonError, throwSandboxError, throwCorruptFile,
+// refuseChildOutput).
 #pragma once
 
 #include <string>

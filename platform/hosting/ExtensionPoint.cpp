@@ -122,7 +122,7 @@ int serveRequest(const ExtensionInvocation& invocation, const Operands& operands
     ChildEnd end;
     try {
         image.emplace(::memfd_create("image", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-        if (image->get() < 0) throw std::system_error(errno, std::generic_category());
+        if (image->get() < 0) throwSystemError(errno);
         end = runInChild(operands.timeLimit, [&] {
             return answerRestricted(invocation, operands, image->get(), answer);
         });

@@ -35,7 +35,7 @@ std::size_t sealedSize(int file, std::uint64_t mostBytes, const std::string& wha
 }  // namespace
 
 void refuseChildOutput(const std::string& what, const std::string& reason) {
-    throw PlatformError(make_error_code(CocoaError::fileReadUnknown), what + " " + reason);
+    throwCocoaError(CocoaError::fileReadUnknown, what + " " + reason);
 }
 
 SealedFile::SealedFile(int file, std::uint64_t mostBytes, const std::string& what)
