@@ -1,7 +1,5 @@
 #include "platform/unicode/IcuText.h"
 
-#include "platform/base/UnicodeText.h"
-
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/numberformatter.h>
