@@ -1,6 +1,6 @@
-// SHA-256 through libcrypto, which uses the processor's SHA extensions (about 1.4 GB/s here, ten
-// times GLib's). The programs reach it through the digest module (see modules/), which costs a
-// process some 2 ms and 170 page faults to load: Sha256 comes here only for large input.
+// SHA-256 through libcrypto, which uses the processor's SHA extensions, several times faster than
+// GLib. The programs reach it through the digest module (see modules/), whose loading costs a
+// process more than GLib takes for small input: Sha256 comes here only for large input.
 #pragma once
 
 #include <array>

@@ -18,9 +18,8 @@ namespace platform {
 // One digest, of input given whole or in pieces as it arrives.
 class Sha256 {
   public:
-    // Input that ends within this many bytes is hashed with GLib (about 0.4 ms for the whole
-    // amount here, against some 2 ms to load libcrypto); once more is given, the rest goes to
-    // libcrypto.
+    // Input that ends within this many bytes is hashed with GLib, which hashes that much in less
+    // time than libcrypto takes to load; once more is given, the rest goes to libcrypto.
     static constexpr std::size_t smallInputLimit = std::size_t{64} << 10;
 
     void update(std::span<const std::byte> bytes);

@@ -117,7 +117,7 @@ std::variant<Operands, Information> readArguments(std::span<const std::string_vi
 FileUrl documentUrl(std::string_view input) {
     const std::optional<FileUrl> url = FileUrl::fromPathOrUri(input);
     if (!url) throw UsageError("INPUT must be a path or a file:// URI of this computer");
-    // What a host hands over: ".", ".." and trailing "/." no longer decide the package's name.
+    // What a host hands over: ".", ".." and trailing "/." do not decide the package's name.
     // Links stay as written, so ".." after a link goes back to where the link is.
     return url->standardized();
 }

@@ -5,9 +5,8 @@
 namespace platform {
 namespace {
 
-// Where one huge page costs less than the small pages' faults, in a new process on these machines:
-// half a megabyte takes 0.41 ms of faults against 0.22 ms for a huge page, a card's 848 KB cover
-// 0.70 ms against 0.12 ms, while a quarter megabyte is cheaper in small pages.
+// Where one huge page costs a new process less than the small pages' faults: from half a megabyte
+// (a card's cover is more), while a quarter megabyte is cheaper in small pages.
 constexpr std::size_t hugePageThreshold = std::size_t{512} << 10;
 
 }  // namespace

@@ -91,8 +91,8 @@ bool setScale(JpegDecompression& jpeg, const JpegScale& scale) {
 
 // A row for libjpeg to decode into and the box filter to read straight after. libjpeg-turbo writes
 // a row that starts on a 32-byte boundary with non-temporal stores, which go around the cache, and
-// the filter would then read every row back from memory (0.5 ms of a 600 x 900 cover's thumbnail):
-// this one starts 16 bytes past such a boundary.
+// the filter would then read every row back from memory: this one starts 16 bytes past such a
+// boundary.
 class CachedRow {
   public:
     explicit CachedRow(std::size_t samples) : buffer_(samples + 32), samples_(samples) {}

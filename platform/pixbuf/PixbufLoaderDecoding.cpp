@@ -83,13 +83,13 @@ const char* loaderName(ImageFormat format) noexcept {
 
 // A progressive JPEG is decoded from the coefficients of all its blocks at full size: allowed
 // twice the bytes of the largest raster, as a 24-megapixel photograph needs, and as many scans
-// over them as any encoder writes (libjpeg's own script has ten): each takes some 30 ms at that
-// size, and a file can hold a hundred thousand.
+// over them as any encoder writes (libjpeg's own script has ten): each is a pass over all of them,
+// and a file can hold a hundred thousand.
 constexpr std::int64_t maxJpegCoefficientBytes = 2 * 4 * maxDecodePixels;
 constexpr std::int64_t maxJpegScans = 64;
 
 // The loaders hold every frame of an animation, and gdk-pixbuf's GIF loader appends each to a
-// list that it walks from the start: a hundred thousand frames of one pixel took 20 s. Covers
+// list that it walks from the start, so the time grows with the square of their count. Covers
 // show the first frame.
 constexpr std::int64_t maxAnimationFrames = 4096;
 

@@ -20,9 +20,8 @@
 namespace platform {
 namespace {
 
-// Fast compression at zlib's own window and table sizes: smaller ones, tried to spare fresh memory,
-// took longer to compress than the memory they spared (0.4 ms of a thumbnail's 14 and 1.4 ms of a
-// preview card's 42, in processor time).
+// Fast compression at zlib's own window and table sizes: smaller ones, which spare fresh memory,
+// cost more time in compressing than the memory they spare saves.
 constexpr int compressionLevel = 1;
 constexpr int compressionMemoryLevel = 8;
 constexpr int compressionWindowBits = 15;
@@ -30,8 +29,8 @@ constexpr int rowFilter = PNG_FILTER_UP;
 
 // How the rows are stored. An opaque picture, such as a card or the thumbnail of a photograph,
 // leaves out the alpha channel: a quarter less to compress. On its rows run-length matching alone
-// compresses faster and smaller than the default search (9.7 ms and 212 KB against 10.0 ms and
-// 246 KB for a card); with alpha it is slower, so those keep the default.
+// compresses faster and smaller than the default search; with alpha it is slower, so those keep
+// the default.
 struct PngLayout {
     int colourType;
     int channels;
