@@ -3,7 +3,7 @@
 // "$*N*TEXT$." stands for N copies of TEXT (N of at most eight digits). A package grows to at most
 // 2 MiB; copies beyond that are left out. That is enough for a cost of length times count to take
 // minutes under the fuzz build's instrumentation, while a cost that only grows with the input
-// stays within a second: at 16 MiB a deeply nested book alone took 6.8 s, past the time-out.
+// stays within a second, which a deeply nested book of 16 MiB alone would not.
 #include <cstddef>
 #include <cstdint>
 #include <string>

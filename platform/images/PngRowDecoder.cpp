@@ -152,10 +152,10 @@ bool readLayout(png_structp png, png_infop info, PngLayout& layout) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, maxPngSide, maxPngSide);
     // The chunks' checksums, checked when the image is made, already vouch for the compressed
-    // bytes; the stream's own checksum took an eighth of the time of a drawing.
+    // bytes; the stream's own checksum would be a sizeable part of a drawing's time.
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     // Text and colour profiles show nothing on a cover, and inflating them is all that a file of
-    // thousands of compressed ones would cost: 3,399 zTXt chunks of 8 MB each took 52 s.
+    // thousands of compressed ones would cost: a cover's 25 MiB holds gigabytes of compressed text.
     static constexpr png_byte unread[] = "zTXt\0iTXt\0tEXt\0iCCP\0sPLT";  // names of 5 bytes
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, unread, 5);
     png_read_info(png, info);

@@ -1,5 +1,5 @@
 // How much of a string can show in a rectangle, worked out before any layout: Pango lays out all
-// it is given before the first line is drawn, and for a title of 64 MiB that took minutes and
+// it is given before the first line is drawn, which for a title of 64 MiB means minutes and
 // gigabytes.
 #pragma once
 
