@@ -38,8 +38,8 @@ const void* loadModuleTable(std::string_view fileName, const char* symbol) {
     // Kept for the life of the process: what it made (images, fonts) may outlive any caller.
     // RTLD_LOCAL keeps the libraries it brings out of every other lookup. Functions are bound on
     // first call: of the thousands that the libraries it brings import, a request calls a few
-    // hundred, and binding them all would cost a request more than the calls it makes. Libraries
-    // built to bind everything at once (and so to protect their tables) still do.
+    // hundred, so binding them all at once would be work for thousands that it never calls.
+    // Libraries built to bind everything at once (and so to protect their tables) still do.
     void* const handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     const void* const table = handle != nullptr ? ::dlsym(handle, symbol) : nullptr;
     if (table == nullptr) {
