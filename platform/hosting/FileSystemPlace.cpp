@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 #include <array>
-#include <fstream>
-#include <sstream>
+#include <utility>
+
+#include "platform/base/MountTable.h"
 
 namespace platform {
 namespace {
@@ -24,35 +25,9 @@ std::optional<std::string> pathOf(int directory) {
     return path;
 }
 
-// mountinfo writes space, tab, newline and backslash in paths as octal escapes.
-std::string unescaped(const std::string& field) {
-    std::string text;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                      (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            text += field[i];
-        }
-    }
-    return text;
-}
-
-struct Mount {
-    std::string root;        // the mount's root within its file system
-    std::string mountPoint;  // where it is seen from this process's root
-};
-
 std::optional<Mount> mountNumbered(std::uint64_t id) {
-    std::ifstream mountInfo("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(mountInfo, line)) {
-        std::istringstream fields(line);
-        std::uint64_t mountId = 0;
-        std::string parent, device, root, mountPoint;
-        if (!(fields >> mountId >> parent >> device >> root >> mountPoint)) continue;
-        if (mountId == id) return Mount{unescaped(root), unescaped(mountPoint)};
+    for (Mount& mount : readMountTable()) {
+        if (mount.id == id) return std::move(mount);
     }
     return std::nullopt;
 }
