@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/localization/NumberFormatter.h"
 #include "support/CompiledCatalog.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -33,62 +35,50 @@ std::string labelIn(const Bundle& bundle, std::optional<std::int64_t> pages,
     return bookWithPages(pages).pageLabel(bundle, NumberFormatter(numberLocale));
 }
 
-TEST(PageCategory, FollowsEachLanguagesRule) {
-    constexpr std::int64_t smallest = std::numeric_limits<std::int64_t>::min();
-    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
-    struct Case {
-        std::int64_t count;
-        const char* language;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {1, "en", "one"},
-        {2, "en", "other"},
-        {0, "en", "other"},
-        {-1, "en", "other"},
-        {1, "is", "one"},
-        {21, "is", "one"},
-        {101, "is", "one"},
-        {11, "is", "other"},
-        {111, "is", "other"},
-        {2, "is", "other"},
-        {0, "is", "other"},
-        {-21, "is", "other"},
-        {1, "cs", "one"},
-        {2, "cs", "few"},
-        {4, "cs", "few"},
-        {5, "cs", "other"},
-        {22, "cs", "other"},
-        {0, "cs", "other"},
-        {-3, "cs", "other"},
-        {1, "pl", "one"},
-        {22, "pl", "few"},
-        {102, "pl", "few"},
-        {104, "pl", "few"},
-        {12, "pl", "other"},
-        {14, "pl", "other"},
-        {112, "pl", "other"},
-        {25, "pl", "other"},
-        {21, "pl", "other"},
-        {0, "pl", "other"},
-        {-2, "pl", "other"},
-        {-22, "pl", "other"},
-        {2, "pl-PL", "other"},
-        {2, "PL", "other"},
-        {3, "cs-CZ", "other"},
-        {21, "IS", "other"},
-        {1, "en-GB", "one"},
-        {1, "", "one"},
-        {2, "fr", "other"},
-        {smallest, "pl", "other"},
-        {smallest, "is", "other"},
-        {largest, "cs", "other"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(model::pageCategory(c.count, c.language), c.expected)
-            << c.count << " " << c.language;
-    }
+constexpr std::int64_t smallest = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+
+struct CategoryCase {
+    const char* name;
+    std::int64_t count;
+    const char* language;
+    const char* expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const CategoryCase& c) { return out << c.name; }
+
+class CategoryRuleTest : public testing::TestWithParam<CategoryCase> {};
+
+TEST_P(CategoryRuleTest, FollowsEachLanguagesRule) {
+    EXPECT_EQ(model::pageCategory(GetParam().count, GetParam().language), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PageCategory, CategoryRuleTest,
+    testing::Values(
+        CategoryCase{"En1", 1, "en", "one"}, CategoryCase{"En2", 2, "en", "other"},
+        CategoryCase{"En0", 0, "en", "other"}, CategoryCase{"EnMinus1", -1, "en", "other"},
+        CategoryCase{"Is1", 1, "is", "one"}, CategoryCase{"Is21", 21, "is", "one"},
+        CategoryCase{"Is101", 101, "is", "one"}, CategoryCase{"Is11", 11, "is", "other"},
+        CategoryCase{"Is111", 111, "is", "other"}, CategoryCase{"Is2", 2, "is", "other"},
+        CategoryCase{"Is0", 0, "is", "other"}, CategoryCase{"IsMinus21", -21, "is", "other"},
+        CategoryCase{"Cs1", 1, "cs", "one"}, CategoryCase{"Cs2", 2, "cs", "few"},
+        CategoryCase{"Cs4", 4, "cs", "few"}, CategoryCase{"Cs5", 5, "cs", "other"},
+        CategoryCase{"Cs22", 22, "cs", "other"}, CategoryCase{"Cs0", 0, "cs", "other"},
+        CategoryCase{"CsMinus3", -3, "cs", "other"}, CategoryCase{"Pl1", 1, "pl", "one"},
+        CategoryCase{"Pl22", 22, "pl", "few"}, CategoryCase{"Pl102", 102, "pl", "few"},
+        CategoryCase{"Pl104", 104, "pl", "few"}, CategoryCase{"Pl12", 12, "pl", "other"},
+        CategoryCase{"Pl14", 14, "pl", "other"}, CategoryCase{"Pl112", 112, "pl", "other"},
+        CategoryCase{"Pl25", 25, "pl", "other"}, CategoryCase{"Pl21", 21, "pl", "other"},
+        CategoryCase{"Pl0", 0, "pl", "other"}, CategoryCase{"PlMinus2", -2, "pl", "other"},
+        CategoryCase{"PlMinus22", -22, "pl", "other"}, CategoryCase{"PlPl2", 2, "pl-PL", "other"},
+        CategoryCase{"UpperPl2", 2, "PL", "other"}, CategoryCase{"CsCz3", 3, "cs-CZ", "other"},
+        CategoryCase{"UpperIs21", 21, "IS", "other"}, CategoryCase{"EnGb1", 1, "en-GB", "one"},
+        CategoryCase{"Empty1", 1, "", "one"}, CategoryCase{"Fr2", 2, "fr", "other"},
+        CategoryCase{"PlSmallest", smallest, "pl", "other"},
+        CategoryCase{"IsSmallest", smallest, "is", "other"},
+        CategoryCase{"CsLargest", largest, "cs", "other"}),
+    testing_support::rowName<CategoryCase>);
 
 // Bundles whose preferred localization is `localization` and whose table either lacks every key
 // or marks each key with its own name, so the label shows which key was looked up.
@@ -113,45 +103,51 @@ class PageLabelTables : public testing::Test {
     testing_support::TemporaryDirectory marked_;
 };
 
-TEST_F(PageLabelTables, DefaultsFollowTheCountAndKeysTheCategory) {
+struct TablesCase {
+    const char* name;
+    std::optional<std::int64_t> pages;
+    const char* user;
+    const char* localization;
+    const char* defaultLabel;
+    const char* markedLabel;
+};
+
+std::ostream& operator<<(std::ostream& out, const TablesCase& c) { return out << c.name; }
+
+class PageLabelTablesTest : public PageLabelTables,
+                            public testing::WithParamInterface<TablesCase> {};
+
+TEST_P(PageLabelTablesTest, DefaultsFollowTheCountAndKeysTheCategory) {
     writeTables(empty_, {{"unrelated", "text"}});
     writeTables(marked_, {{"No print layout yet", "[layout]"},
                           {"pages.one", "%@ [one]"},
                           {"pages.few", "%@ [few]"},
                           {"pages.other", "%@ [other]"}});
-    struct Case {
-        std::optional<std::int64_t> pages;
-        const char* user;
-        const char* localization;
-        const char* defaultLabel;
-        const char* markedLabel;
-    };
-    const Case cases[] = {
-        {std::nullopt, "pl", "pl", "No print layout yet", "[layout]"},
-        {1, "en", "en", "1 page", "1 [one]"},
-        {2, "en", "en", "2 pages", "2 [other]"},
-        {21, "is", "is", "21 pages", "21 [one]"},
-        {11, "is", "is", "11 pages", "11 [other]"},
-        {3, "cs", "cs", "3 pages", "3 [few]"},
-        {5, "cs", "cs", "5 pages", "5 [other]"},
-        {22, "pl", "pl", "22 pages", "22 [few]"},
-        {12, "pl", "pl", "12 pages", "12 [other]"},
-        {25, "pl", "pl", "25 pages", "25 [other]"},
-        {102, "pl", "pl", "102 pages", "102 [few]"},
-        {2, "pl_PL", "pl-PL", "2 pages", "2 [other]"},
-        {1, "pl", "pl", "1 page", "1 [one]"},
-        {0, "en", "en", "0 pages", "0 [other]"},
-        {-1, "en", "en", "-1 pages", "-1 [other]"},
-        {1234, "cs", "cs", "1,234 pages", "1,234 [other]"},
-    };
-    for (const Case& c : cases) {
-        const std::string count = c.pages ? std::to_string(*c.pages) : "absent";
-        EXPECT_EQ(labelIn(bundle(empty_, c.user, c.localization), c.pages), c.defaultLabel)
-            << count << " " << c.localization;
-        EXPECT_EQ(labelIn(bundle(marked_, c.user, c.localization), c.pages), c.markedLabel)
-            << count << " " << c.localization;
-    }
+    const TablesCase& c = GetParam();
+    EXPECT_EQ(labelIn(bundle(empty_, c.user, c.localization), c.pages), c.defaultLabel);
+    EXPECT_EQ(labelIn(bundle(marked_, c.user, c.localization), c.pages), c.markedLabel);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PageLabelTables, PageLabelTablesTest,
+    testing::Values(TablesCase{"PlAbsent", std::nullopt, "pl", "pl", "No print layout yet",
+                               "[layout]"},
+                    TablesCase{"En1", 1, "en", "en", "1 page", "1 [one]"},
+                    TablesCase{"En2", 2, "en", "en", "2 pages", "2 [other]"},
+                    TablesCase{"Is21", 21, "is", "is", "21 pages", "21 [one]"},
+                    TablesCase{"Is11", 11, "is", "is", "11 pages", "11 [other]"},
+                    TablesCase{"Cs3", 3, "cs", "cs", "3 pages", "3 [few]"},
+                    TablesCase{"Cs5", 5, "cs", "cs", "5 pages", "5 [other]"},
+                    TablesCase{"Pl22", 22, "pl", "pl", "22 pages", "22 [few]"},
+                    TablesCase{"Pl12", 12, "pl", "pl", "12 pages", "12 [other]"},
+                    TablesCase{"Pl25", 25, "pl", "pl", "25 pages", "25 [other]"},
+                    TablesCase{"Pl102", 102, "pl", "pl", "102 pages", "102 [few]"},
+                    TablesCase{"PlPl2", 2, "pl_PL", "pl-PL", "2 pages", "2 [other]"},
+                    TablesCase{"Pl1", 1, "pl", "pl", "1 page", "1 [one]"},
+                    TablesCase{"En0", 0, "en", "en", "0 pages", "0 [other]"},
+                    TablesCase{"EnMinus1", -1, "en", "en", "-1 pages", "-1 [other]"},
+                    TablesCase{"Cs1234", 1234, "cs", "cs", "1,234 pages", "1,234 [other]"}),
+    testing_support::rowName<TablesCase>);
 
 TEST(PageLabel, TemplateWithoutPlaceholderIsShownAsItIs) {
     const testing_support::TemporaryDirectory resources;
@@ -162,36 +158,42 @@ TEST(PageLabel, TemplateWithoutPlaceholderIsShownAsItIs) {
     EXPECT_EQ(labelIn(bundle, 1), "Seite 1 von 1");
 }
 
-TEST(PageLabel, ShippedCatalogsGiveEachCategoryItsOwnText) {
-    struct Case {
-        const char* language;
-        std::optional<std::int64_t> pages;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"pl_PL.UTF-8", 1, "1 strona"},
-        {"pl_PL.UTF-8", 22, "22 strony"},
-        {"pl_PL.UTF-8", 25, "25 stron"},
-        {"pl_PL.UTF-8", 12, "12 stron"},
-        {"cs_CZ.UTF-8", 1, "1 strana"},
-        {"cs_CZ.UTF-8", 3, "3 strany"},
-        {"cs_CZ.UTF-8", 5, "5 stran"},
-        {"is_IS.UTF-8", 21, "21 síða"},
-        {"is_IS.UTF-8", 11, "11 síður"},
-        {"de_DE.UTF-8", 1, "1 Seite"},
-        {"de_DE.UTF-8", 2, "2 Seiten"},
-        {"fr_FR.UTF-8", 2, "2 pages"},
-        {"es_ES.UTF-8", 1, "1 página"},
-        {"C", 2, "2 pages"},
-        {"de_DE", std::nullopt, "Noch kein Drucklayout"},
-        {"pl", std::nullopt, "Brak jeszcze układu wydruku"},
-        {"C", std::nullopt, "No print layout yet"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(labelIn(Bundle(shippedCatalogs, {c.language}), c.pages), c.expected)
-            << c.language << " " << c.pages.value_or(0);
-    }
+struct ShippedCase {
+    const char* name;
+    const char* language;
+    std::optional<std::int64_t> pages;
+    const char* expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShippedCase& c) { return out << c.name; }
+
+class ShippedLabelTest : public testing::TestWithParam<ShippedCase> {};
+
+TEST_P(ShippedLabelTest, ShippedCatalogsGiveEachCategoryItsOwnText) {
+    EXPECT_EQ(labelIn(Bundle(shippedCatalogs, {GetParam().language}), GetParam().pages),
+              GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PageLabel, ShippedLabelTest,
+    testing::Values(ShippedCase{"PlPl1", "pl_PL.UTF-8", 1, "1 strona"},
+                    ShippedCase{"PlPl22", "pl_PL.UTF-8", 22, "22 strony"},
+                    ShippedCase{"PlPl25", "pl_PL.UTF-8", 25, "25 stron"},
+                    ShippedCase{"PlPl12", "pl_PL.UTF-8", 12, "12 stron"},
+                    ShippedCase{"CsCz1", "cs_CZ.UTF-8", 1, "1 strana"},
+                    ShippedCase{"CsCz3", "cs_CZ.UTF-8", 3, "3 strany"},
+                    ShippedCase{"CsCz5", "cs_CZ.UTF-8", 5, "5 stran"},
+                    ShippedCase{"IsIs21", "is_IS.UTF-8", 21, "21 síða"},
+                    ShippedCase{"IsIs11", "is_IS.UTF-8", 11, "11 síður"},
+                    ShippedCase{"DeDe1", "de_DE.UTF-8", 1, "1 Seite"},
+                    ShippedCase{"DeDe2", "de_DE.UTF-8", 2, "2 Seiten"},
+                    ShippedCase{"FrFr2", "fr_FR.UTF-8", 2, "2 pages"},
+                    ShippedCase{"EsEs1", "es_ES.UTF-8", 1, "1 página"},
+                    ShippedCase{"C2", "C", 2, "2 pages"},
+                    ShippedCase{"DeDeAbsent", "de_DE", std::nullopt, "Noch kein Drucklayout"},
+                    ShippedCase{"PlAbsent", "pl", std::nullopt, "Brak jeszcze układu wydruku"},
+                    ShippedCase{"CAbsent", "C", std::nullopt, "No print layout yet"}),
+    testing_support::rowName<ShippedCase>);
 
 TEST(PageLabel, ShippedCatalogsTranslateEveryCategoryTheirRuleYields) {
     const std::vector<std::string> shipped = {"cs", "de", "en", "es", "fr", "is", "pl"};
