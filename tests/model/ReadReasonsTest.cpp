@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "model/ReadObserver.h"
 #include "support/BookPackageBuilder.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -36,96 +38,98 @@ struct Case {
     std::vector<std::string> reasons;
 };
 
-TEST(ReadReasons, EachDefaultSaysWhy) {
-    const std::vector<Case> cases = {
-        {"sound package", [](BookPackageBuilder&) {}, {}},
-        {"missing cover file",
+std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
+
+std::vector<Case> reasonCases() {
+    return {
+        {"SoundPackage", [](BookPackageBuilder&) {}, {}},
+        {"MissingCoverFile",
          [](BookPackageBuilder& b) { b.cover.reset(); },
          {"cover: the cover file cannot be read: The file does not exist. (NSCocoaErrorDomain "
           "error 260)"}},
-        {"cover that is no image",
+        {"CoverThatIsNoImage",
          [](BookPackageBuilder& b) { b.cover = "not an image"; },
          {"cover: the cover file is no image"}},
-        {"cover id naming no asset",
+        {"CoverIdNamingNoAsset",
          [](BookPackageBuilder& b) {
              b.book = R"({"metadata": {"title": "T", "authorName": "A", "coverImageAssetId": "x"},
                  "assets": [{"id": "cover", "filename": "cover.png"}]})";
          },
          {"cover: coverImageAssetId names no asset"}},
-        {"assets holding one string",
+        {"AssetsHoldingOneString",
          [](BookPackageBuilder& b) {
              b.book =
                  R"({"metadata": {"title": "T", "authorName": "A", "coverImageAssetId": "cover"},
                  "assets": [{"id": "cover", "filename": "cover.png"}, "cover"]})";
          },
          {"cover: assets is not an array of objects"}},
-        {"cover asset without a filename",
+        {"CoverAssetWithoutAFilename",
          [](BookPackageBuilder& b) {
              b.book =
                  R"({"metadata": {"title": "T", "authorName": "A", "coverImageAssetId": "cover"},
                  "assets": [{"id": "cover", "filename": 7}]})";
          },
          {"cover: the cover asset's filename is not a string"}},
-        {"cover file outside the assets",
+        {"CoverFileOutsideTheAssets",
          [](BookPackageBuilder& b) {
              b.book =
                  R"({"metadata": {"title": "T", "authorName": "A", "coverImageAssetId": "cover"},
                  "assets": [{"id": "cover", "filename": "../book.json"}]})";
          },
          {"cover: the cover asset's filename leads out of the assets directory"}},
-        {"empty title",
+        {"EmptyTitle",
          [](BookPackageBuilder& b) {
              b.book =
                  R"({"metadata": {"title": "", "authorName": "A", "coverImageAssetId": "cover"},
                  "assets": [{"id": "cover", "filename": "cover.png"}]})";
          },
          {"title: title is empty"}},
-        {"preview cache linked out of the package",
+        {"PreviewCacheLinkedOutOfThePackage",
          [](BookPackageBuilder& b) { b.symlink(".kestrin-preview.json", "/"); },
          {"pages: the preview cache file leads out of the package"}},
-        {"no preview cache",
+        {"NoPreviewCache",
          [](BookPackageBuilder& b) { b.previewCache.reset(); },
          {"pages: the preview cache file cannot be read: The file does not exist. "
           "(NSCocoaErrorDomain error 260)"}},
-        {"preview cache of an array",
+        {"PreviewCacheOfAnArray",
          [](BookPackageBuilder& b) { b.previewCache = "[42]"; },
          {"pages: the preview cache is not a JSON object"}},
-        {"source holding a number",
+        {"SourceHoldingANumber",
          [](BookPackageBuilder& b) {
              b.previewCache = R"({"version": 1, "source": {"bookHash": "$bookHash",
                  "stylesHash": "$stylesHash", "pages": 3}, "pageCount": 42})";
          },
          {"pages: the preview cache's source is not an object of strings"}},
-        {"book changed since the count",
+        {"BookChangedSinceTheCount",
          [](BookPackageBuilder& b) {
              b.previewCache = R"({"version": 1, "source": {"bookHash": "0",
                  "stylesHash": "$stylesHash"}, "pageCount": 42})";
          },
          {"pages: bookHash does not match the book file"}},
-        {"empty styles file",
+        {"EmptyStylesFile",
          [](BookPackageBuilder& b) { b.file("styles.css", ""); },
          {"pages: the styles file cannot be read within its limit"}},
-        {"page count as text",
+        {"PageCountAsText",
          [](BookPackageBuilder& b) {
              b.previewCache = R"({"version": 1, "source": {"bookHash": "$bookHash",
                  "stylesHash": "$stylesHash"}, "pageCount": "42"})";
          },
          {"pages: pageCount is not an integer"}},
-        {"page count of 0",
+        {"PageCountOf0",
          [](BookPackageBuilder& b) {
              b.previewCache = R"({"version": 1, "source": {"bookHash": "$bookHash",
                  "stylesHash": "$stylesHash"}, "pageCount": 0})";
          },
          {"pages: pageCount is below 1"}},
-        {"styles file changed since the count",
+        {"StylesFileChangedSinceTheCount",
          [](BookPackageBuilder& b) { b.file("styles.css", "p { margin: 1em }"); },
          {"pages: stylesHash does not match the styles file"}},
-        {"cache of another version",
+        {"CacheOfAnotherVersion",
          [](BookPackageBuilder& b) {
              b.previewCache = R"({"version": 2, "source": {}, "pageCount": 3})";
          },
          {"pages: the preview cache's version is not 1"}},
-        {"no title or author",
+        {"NoTitleOrAuthor",
          [](BookPackageBuilder& b) {
              b.book = R"({"metadata": {"title": 7}, "assets": []})";
              b.cover.reset();
@@ -133,22 +137,29 @@ TEST(ReadReasons, EachDefaultSaysWhy) {
          {"title: title is not a string", "cover: coverImageAssetId is not a string",
           "author: authorName is not a string"}},
     };
-    for (const Case& c : cases) {
-        const TemporaryDirectory directory;
-        BookPackageBuilder builder;
-        c.change(builder);
-        const FileUrl package = FileUrl::fromPath(builder.write(directory).string());
-        ReasonList reasons;
-        const BookPreview observed = BookPreview::read(package, reasons);
-        EXPECT_EQ(reasons.lines, c.reasons) << c.name;
-
-        const BookPreview unobserved = BookPreview::read(package);
-        EXPECT_EQ(observed.title(), unobserved.title()) << c.name;
-        EXPECT_EQ(observed.author(), unobserved.author()) << c.name;
-        EXPECT_EQ(observed.cover().has_value(), unobserved.cover().has_value()) << c.name;
-        EXPECT_EQ(observed.pages(), unobserved.pages()) << c.name;
-    }
 }
+
+class ReasonsTest : public testing::TestWithParam<Case> {};
+
+TEST_P(ReasonsTest, EachDefaultSaysWhy) {
+    const Case& c = GetParam();
+    const TemporaryDirectory directory;
+    BookPackageBuilder builder;
+    c.change(builder);
+    const FileUrl package = FileUrl::fromPath(builder.write(directory).string());
+    ReasonList reasons;
+    const BookPreview observed = BookPreview::read(package, reasons);
+    EXPECT_EQ(reasons.lines, c.reasons);
+
+    const BookPreview unobserved = BookPreview::read(package);
+    EXPECT_EQ(observed.title(), unobserved.title());
+    EXPECT_EQ(observed.author(), unobserved.author());
+    EXPECT_EQ(observed.cover().has_value(), unobserved.cover().has_value());
+    EXPECT_EQ(observed.pages(), unobserved.pages());
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadReasons, ReasonsTest, testing::ValuesIn(reasonCases()),
+                         testing_support::rowName<Case>);
 
 std::string outputOf(const std::string& command) {
     std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
