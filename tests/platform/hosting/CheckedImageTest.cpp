@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/drawing/Drawing.h"
 #include "platform/hosting/CheckedImage.h"
 #include "support/PngImages.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -65,50 +67,75 @@ std::string png(std::uint32_t width, std::uint32_t height, std::size_t padding =
            chunk("IEND", "");
 }
 
-TEST(CheckedImage, TakesOnlyTheFormatAskedFor) {
+struct FormatCase {
+    const char* name;
+    ImageLimit limit;
+    std::string contents;
+    bool taken;
+};
+
+std::ostream& operator<<(std::ostream& out, const FormatCase& c) { return out << c.name; }
+
+std::vector<FormatCase> formatCases() {
     const ImageLimit png64 = platform::pngLimit(64, 64);
     const ImageLimit pdf = platform::vectorLimit(ImageFormat::pdf);
     const ImageLimit svg = platform::vectorLimit(ImageFormat::svg);
-    struct Case {
-        const char* name;
-        ImageLimit limit;
-        std::string contents;
-        bool taken;
+    return {
+        {"Png", png64, png(64, 1), true},
+        {"PngWiderThanAsked", png64, png(65, 1), false},
+        {"PngHigherThanAsked", png64, png(1, 65), false},
+        {"PngOfNoPixels", png64, png(0, 1), false},
+        {"PngWithoutIhdrFirst", png64, signature + chunk("IEND", ""), false},
+        {"PngEndingBeforeIend", png64, signature + header(1, 1), false},
+        {"PngWithBytesAfterIend", png64, png(1, 1) + "x", false},
+        {"PngWithAChunkCutShort", png64, signature + header(1, 1) + "\0\0\1\0IDAT", false},
+        {"PngWithASecondIhdr", png64, signature + header(1, 1) + header(1, 1) + chunk("IEND", ""),
+         false},
+        {"SvgAskedForAPng", png64, "<svg></svg>", false},
+        {"Nothing", png64, "", false},
+        {"Pdf", pdf, "%PDF-1.7\n", true},
+        {"PngAskedForAPdf", pdf, png(1, 1), false},
+        {"Svg", svg, "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>", true},
+        {"SvgWithoutADeclaration", svg, "<svg>\n</svg>", true},
+        {"SvgUnderAnotherRoot", svg, "<?xml version=\"1.0\"?><svgx/>", false},
+        {"SvgWithAnUnfinishedDeclaration", svg, "<?xml <svg>", false},
+        {"PdfAskedForAnSvg", svg, "%PDF-1.7\n", false},
     };
-    const std::vector<Case> cases{
-        {"PNG", png64, png(64, 1), true},
-        {"PNG wider than asked", png64, png(65, 1), false},
-        {"PNG higher than asked", png64, png(1, 65), false},
-        {"PNG of no pixels", png64, png(0, 1), false},
-        {"PNG without IHDR first", png64, signature + chunk("IEND", ""), false},
-        {"PNG ending before IEND", png64, signature + header(1, 1), false},
-        {"PNG with bytes after IEND", png64, png(1, 1) + "x", false},
-        {"PNG with a chunk cut short", png64, signature + header(1, 1) + "\0\0\1\0IDAT", false},
-        {"PNG with a second IHDR", png64,
-         signature + header(1, 1) + header(1, 1) + chunk("IEND", ""), false},
-        {"SVG asked for a PNG", png64, "<svg></svg>", false},
-        {"nothing", png64, "", false},
-        {"PDF", pdf, "%PDF-1.7\n", true},
-        {"PNG asked for a PDF", pdf, png(1, 1), false},
-        {"SVG", svg, "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>", true},
-        {"SVG without a declaration", svg, "<svg>\n</svg>", true},
-        {"SVG under another root", svg, "<?xml version=\"1.0\"?><svgx/>", false},
-        {"SVG with an unfinished declaration", svg, "<?xml <svg>", false},
-        {"PDF asked for an SVG", svg, "%PDF-1.7\n", false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(taken(c.contents, c.limit).has_value(), c.taken) << c.name;
-    }
 }
 
-TEST(CheckedImage, TakesUpToTheLimitAndNotAByteMore) {
-    for (const ImageLimit& limit : {platform::pngLimit(1, 1), platform::pngLimit(300, 200)}) {
-        const std::string largest = png(1, 1, limit.bytes - png(1, 1).size());
-        ASSERT_EQ(largest.size(), limit.bytes);
-        EXPECT_EQ(taken(largest, limit), largest);
-        EXPECT_FALSE(taken(png(1, 1, limit.bytes - png(1, 1).size() + 1), limit));
-    }
-    // Sparse: its size costs nothing, and it is refused without being read.
+class FormatTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatTest, TakesOnlyTheFormatAskedFor) {
+    EXPECT_EQ(taken(GetParam().contents, GetParam().limit).has_value(), GetParam().taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckedImage, FormatTest, testing::ValuesIn(formatCases()),
+                         testing_support::rowName<FormatCase>);
+
+struct LimitCase {
+    const char* name;
+    ImageLimit limit;
+};
+
+std::ostream& operator<<(std::ostream& out, const LimitCase& c) { return out << c.name; }
+
+class LimitTest : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(LimitTest, TakesUpToTheLimitAndNotAByteMore) {
+    const ImageLimit& limit = GetParam().limit;
+    const std::string largest = png(1, 1, limit.bytes - png(1, 1).size());
+    ASSERT_EQ(largest.size(), limit.bytes);
+    EXPECT_EQ(taken(largest, limit), largest);
+    EXPECT_FALSE(taken(png(1, 1, limit.bytes - png(1, 1).size() + 1), limit));
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckedImage, LimitTest,
+                         testing::Values(LimitCase{"OnePixel", platform::pngLimit(1, 1)},
+                                         LimitCase{"ManyPixels", platform::pngLimit(300, 200)}),
+                         testing_support::rowName<LimitCase>);
+
+// Sparse: its size costs nothing, and it is refused without being read.
+TEST(CheckedImage, RefusesASparseFileUnread) {
     const FileDescriptor sparse = memoryFile("%PDF-");
     ASSERT_EQ(::ftruncate(sparse.get(), off_t{2} << 30), 0);
     EXPECT_FALSE(taken(sparse.get(), platform::vectorLimit(ImageFormat::pdf)));
