@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <ostream>
 #include <string>
 
 #include "model/BookPreview.h"
@@ -18,6 +19,7 @@
 #include "support/ChildProcess.h"
 #include "support/KernelFeatures.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -81,7 +83,17 @@ std::string titleAtPlaceholder(const std::filesystem::path& packagePath, Placeme
     return ending == 0 ? title : "(failed)";
 }
 
-TEST(HostPlaceholder, AnUntitledPackageIsNamedAfterWhatTheHostBoundThereOrNotAtAll) {
+struct PlacementCase {
+    const char* name;
+    Placement placement;
+    std::string title;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlacementCase& c) { return out << c.name; }
+
+class UntitledPackage : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(UntitledPackage, NamedAfterTheHostsBindOrNotAtAll) {
     if (!testing_support::hasMountNamespaces()) {
         GTEST_SKIP() << "this kernel gives this user no mount namespace";
     }
@@ -91,19 +103,15 @@ TEST(HostPlaceholder, AnUntitledPackageIsNamedAfterWhatTheHostBoundThereOrNotAtA
     builder.book = R"({"metadata": {"title": ""}, "chapters": []})";
     const std::filesystem::path package = builder.write(packages);
 
-    const struct {
-        Placement placement;
-        std::string title;
-    } cases[] = {
-        {Placement::boundThere, "Sea \\Notes\t2"},
-        {Placement::copiedThere, ""},
-        {Placement::fileSystemThere, ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(titleAtPlaceholder(package, c.placement), c.title)
-            << "placement " << static_cast<int>(c.placement);
-    }
+    EXPECT_EQ(titleAtPlaceholder(package, GetParam().placement), GetParam().title);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    HostPlaceholder, UntitledPackage,
+    testing::Values(PlacementCase{"BoundThere", Placement::boundThere, "Sea \\Notes\t2"},
+                    PlacementCase{"CopiedThere", Placement::copiedThere, ""},
+                    PlacementCase{"FileSystemThere", Placement::fileSystemThere, ""}),
+    testing_support::rowName<PlacementCase>);
 
 TEST(HostPlaceholder, OtherLocationsNameThemselves) {
     const platform::FileUrl url =
