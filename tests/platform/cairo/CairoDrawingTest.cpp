@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/drawing/Image.h"
 #include "platform/images/ImageDecoding.h"
 #include "support/PngImages.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -45,55 +47,86 @@ bool isClear(const Bitmap& bitmap) {
 
 bool isLight(Pixel pixel) { return pixel.alpha > 0 && pixel.red > 160 && pixel.green > 160; }
 
-TEST(CairoDrawing, PointsCountFromTheBottomLeftAtEveryScale) {
-    for (const double scale : {1.0, 2.0, 1.5}) {
-        const Bitmap bitmap = platform::drawBitmap({{4, 4}, scale}, [] {
-            fill(Color::calibratedRgbColor(1, 0, 0, 1), {0, 0, 4, 1});
-            fill(Color::calibratedRgbColor(0, 0, 1, 1), {0, 3, 1, 1});
-        });
-        const int side = static_cast<int>(std::ceil(4 * scale));
-        ASSERT_EQ(bitmap.width(), side);
-        ASSERT_EQ(bitmap.height(), side);
-        EXPECT_EQ(bitmap.pixel(side - 1, side - 1), red) << "scale " << scale;  // bottom row
-        EXPECT_EQ(bitmap.pixel(0, 0), blue) << "scale " << scale;               // top left
-        EXPECT_EQ(bitmap.pixel(side - 1, 0), clear) << "scale " << scale;
-    }
+struct ScaleCase {
+    const char* name;
+    double scale;
+};
+
+std::ostream& operator<<(std::ostream& out, const ScaleCase& c) { return out << c.name; }
+
+class ScaleTest : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ScaleTest, PointsCountFromTheBottomLeftAtEveryScale) {
+    const double scale = GetParam().scale;
+    const Bitmap bitmap = platform::drawBitmap({{4, 4}, scale}, [] {
+        fill(Color::calibratedRgbColor(1, 0, 0, 1), {0, 0, 4, 1});
+        fill(Color::calibratedRgbColor(0, 0, 1, 1), {0, 3, 1, 1});
+    });
+    const int side = static_cast<int>(std::ceil(4 * scale));
+    ASSERT_EQ(bitmap.width(), side);
+    ASSERT_EQ(bitmap.height(), side);
+    EXPECT_EQ(bitmap.pixel(side - 1, side - 1), red);  // bottom row
+    EXPECT_EQ(bitmap.pixel(0, 0), blue);               // top left
+    EXPECT_EQ(bitmap.pixel(side - 1, 0), clear);
 }
 
-TEST(CairoDrawing, FillsComposeAsTheOperationSays) {
-    struct Case {
-        platform::CompositingOperation operation;
-        Pixel expected;
-    } const cases[] = {
-        {platform::CompositingOperation::sourceOver, {128, 0, 127, 255}},
-        {platform::CompositingOperation::copy, {255, 0, 0, 128}},
-        {platform::CompositingOperation::clear, clear},
-    };
-    for (const Case& c : cases) {
-        const Bitmap bitmap = platform::drawBitmap({{2, 2}}, [&] {
-            fill(Color::calibratedRgbColor(0, 0, 1, 1), {0, 0, 2, 2});
-            fill(Color::calibratedRgbColor(1, 0, 0, 0.5), {0, 0, 2, 2}, c.operation);
-        });
-        const Pixel pixel = bitmap.pixel(1, 1);
-        EXPECT_NEAR(pixel.red, c.expected.red, 1) << static_cast<int>(c.operation);
-        EXPECT_NEAR(pixel.blue, c.expected.blue, 1) << static_cast<int>(c.operation);
-        EXPECT_NEAR(pixel.alpha, c.expected.alpha, 1) << static_cast<int>(c.operation);
-    }
+INSTANTIATE_TEST_SUITE_P(CairoDrawing, ScaleTest,
+                         testing::Values(ScaleCase{"One", 1.0}, ScaleCase{"Two", 2.0},
+                                         ScaleCase{"OneAndAHalf", 1.5}),
+                         testing_support::rowName<ScaleCase>);
+
+struct OperationCase {
+    const char* name;
+    platform::CompositingOperation operation;
+    Pixel expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const OperationCase& c) { return out << c.name; }
+
+class OperationTest : public testing::TestWithParam<OperationCase> {};
+
+TEST_P(OperationTest, FillsComposeAsTheOperationSays) {
+    const OperationCase& c = GetParam();
+    const Bitmap bitmap = platform::drawBitmap({{2, 2}}, [&] {
+        fill(Color::calibratedRgbColor(0, 0, 1, 1), {0, 0, 2, 2});
+        fill(Color::calibratedRgbColor(1, 0, 0, 0.5), {0, 0, 2, 2}, c.operation);
+    });
+    const Pixel pixel = bitmap.pixel(1, 1);
+    EXPECT_NEAR(pixel.red, c.expected.red, 1);
+    EXPECT_NEAR(pixel.blue, c.expected.blue, 1);
+    EXPECT_NEAR(pixel.alpha, c.expected.alpha, 1);
 }
 
-TEST(CairoDrawing, NamedColoursFollowTheAppearance) {
-    struct Case {
-        platform::Appearance appearance;
-        Pixel background;
-    } const cases[] = {{platform::Appearance::light, {250, 250, 250, 255}},
-                       {platform::Appearance::dark, {36, 36, 36, 255}}};
-    for (const Case& c : cases) {
-        const Bitmap bitmap = platform::drawBitmap({{2, 2}, 1, c.appearance}, [] {
-            fill(Color::windowBackgroundColor(), {0, 0, 2, 2});
-        });
-        EXPECT_EQ(bitmap.pixel(0, 0), c.background);
-    }
+INSTANTIATE_TEST_SUITE_P(
+    CairoDrawing, OperationTest,
+    testing::Values(
+        OperationCase{"SourceOver", platform::CompositingOperation::sourceOver, {128, 0, 127, 255}},
+        OperationCase{"Copy", platform::CompositingOperation::copy, {255, 0, 0, 128}},
+        OperationCase{"Clear", platform::CompositingOperation::clear, clear}),
+    testing_support::rowName<OperationCase>);
+
+struct AppearanceCase {
+    const char* name;
+    platform::Appearance appearance;
+    Pixel background;
+};
+
+std::ostream& operator<<(std::ostream& out, const AppearanceCase& c) { return out << c.name; }
+
+class AppearanceTest : public testing::TestWithParam<AppearanceCase> {};
+
+TEST_P(AppearanceTest, NamedColoursFollowTheAppearance) {
+    const Bitmap bitmap = platform::drawBitmap({{2, 2}, 1, GetParam().appearance}, [] {
+        fill(Color::windowBackgroundColor(), {0, 0, 2, 2});
+    });
+    EXPECT_EQ(bitmap.pixel(0, 0), GetParam().background);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CairoDrawing, AppearanceTest,
+    testing::Values(AppearanceCase{"Light", platform::Appearance::light, {250, 250, 250, 255}},
+                    AppearanceCase{"Dark", platform::Appearance::dark, {36, 36, 36, 255}}),
+    testing_support::rowName<AppearanceCase>);
 
 TEST(CairoDrawing, TheDrawnCoverHasRoundedCornersAndTheCoverColour) {
     const model::BookPreview book("", "", std::nullopt, std::nullopt);
@@ -178,7 +211,21 @@ TEST(CairoDrawing, ImagesAreStretchedUprightIntoTheirRectangle) {
     }
 }
 
-TEST(CairoDrawing, ImagesAreDecodedForTheDevicePixelsTheyCover) {
+constexpr Pixel black{0, 0, 0, 255};
+constexpr Pixel white{255, 255, 255, 255};
+constexpr Pixel grey{128, 128, 128, 255};
+
+struct DevicePixelsCase {
+    const char* name;
+    double scale;
+    Pixel first, second;  // the first two pixels of a row
+};
+
+std::ostream& operator<<(std::ostream& out, const DevicePixelsCase& c) { return out << c.name; }
+
+class DevicePixelsTest : public testing::TestWithParam<DevicePixelsCase> {};
+
+TEST_P(DevicePixelsTest, ImagesAreDecodedForTheDevicePixelsTheyCover) {
     // Black and white stripes a pixel wide, 16 pixels square, drawn 8 points square: 8 pixels at
     // scale 1, where each pixel is the mean of two stripes; at scale 2 every stripe shows.
     const std::string png = testing_support::pngOf({16, 16}, [] {
@@ -189,36 +236,47 @@ TEST(CairoDrawing, ImagesAreDecodedForTheDevicePixelsTheyCover) {
     const std::optional<platform::Image> image =
         platform::decodeImage(std::as_bytes(std::span(png.data(), png.size())));
     ASSERT_TRUE(image);
-    constexpr Pixel black{0, 0, 0, 255};
-    constexpr Pixel white{255, 255, 255, 255};
-    constexpr Pixel grey{128, 128, 128, 255};
-    struct Case {
-        double scale;
-        Pixel first, second;  // the first two pixels of a row
-    } const cases[] = {{1, grey, grey}, {2, black, white}};
-    for (const Case& c : cases) {
-        const Bitmap bitmap = platform::drawBitmap({{8, 8}, c.scale}, [&] {
-            image->drawInRect({0, 0, 8, 8});
-        });
-        EXPECT_EQ(bitmap.pixel(0, 5), c.first) << "scale " << c.scale;
-        EXPECT_EQ(bitmap.pixel(1, 5), c.second) << "scale " << c.scale;
-    }
+    const DevicePixelsCase& c = GetParam();
+    const Bitmap bitmap = platform::drawBitmap({{8, 8}, c.scale}, [&] {
+        image->drawInRect({0, 0, 8, 8});
+    });
+    EXPECT_EQ(bitmap.pixel(0, 5), c.first);
+    EXPECT_EQ(bitmap.pixel(1, 5), c.second);
 }
 
-TEST(CairoDrawing, EmptyOrUnboundedRectanglesShowNothing) {
-    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    constexpr double infinity = std::numeric_limits<double>::infinity();
+INSTANTIATE_TEST_SUITE_P(CairoDrawing, DevicePixelsTest,
+                         testing::Values(DevicePixelsCase{"ScaleOne", 1, grey, grey},
+                                         DevicePixelsCase{"ScaleTwo", 2, black, white}),
+                         testing_support::rowName<DevicePixelsCase>);
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+struct EmptyRectCase {
+    const char* name;
+    Rect rect;
+};
+
+std::ostream& operator<<(std::ostream& out, const EmptyRectCase& c) { return out << c.name; }
+
+class EmptyRectTest : public testing::TestWithParam<EmptyRectCase> {};
+
+TEST_P(EmptyRectTest, EmptyOrUnboundedRectanglesShowNothing) {
     const model::BookPreview book("Title", "", std::nullopt, std::nullopt);
-    for (const Rect& rect :
-         {Rect{5, 5, 0, 10}, Rect{5, 5, 10, -4}, Rect{nan, 0, 10, 10}, Rect{0, 0, infinity, 10}}) {
-        const Bitmap bitmap = platform::drawBitmap({{20, 20}}, [&] {
-            book.drawCover(rect);
-            fill(Color::calibratedRgbColor(1, 0, 0, 1), rect);
-        });
-        EXPECT_TRUE(isClear(bitmap))
-            << rect.x << ", " << rect.y << ", " << rect.width << ", " << rect.height;
-    }
+    const Rect& rect = GetParam().rect;
+    const Bitmap bitmap = platform::drawBitmap({{20, 20}}, [&] {
+        book.drawCover(rect);
+        fill(Color::calibratedRgbColor(1, 0, 0, 1), rect);
+    });
+    EXPECT_TRUE(isClear(bitmap));
 }
+
+INSTANTIATE_TEST_SUITE_P(CairoDrawing, EmptyRectTest,
+                         testing::Values(EmptyRectCase{"NoWidth", Rect{5, 5, 0, 10}},
+                                         EmptyRectCase{"NegativeHeight", Rect{5, 5, 10, -4}},
+                                         EmptyRectCase{"NanOrigin", Rect{nan, 0, 10, 10}},
+                                         EmptyRectCase{"InfiniteWidth", Rect{0, 0, infinity, 10}}),
+                         testing_support::rowName<EmptyRectCase>);
 
 std::string vectorDocument(platform::VectorFormat format, const platform::Canvas& canvas,
                            const platform::DrawingPass& draw) {
@@ -232,23 +290,44 @@ std::string vectorDocument(platform::VectorFormat format, const platform::Canvas
     return bytes;
 }
 
-TEST(CairoDrawing, VectorDocumentsMeasureInPoints) {
-    struct Case {
-        platform::VectorFormat format;
-        std::string start;
-        std::string size;
-    } const cases[] = {{platform::VectorFormat::pdf, "%PDF", "/MediaBox [ 0 0 640 740 ]"},
-                       {platform::VectorFormat::svg, "<?xml", R"(width="640pt" height="740pt")"}};
-    for (const Case& c : cases) {
-        const std::string bytes = vectorDocument(c.format, {{640, 740}}, [] {
-            fill(Color::labelColor(), {0, 0, 10, 10});
-        });
-        EXPECT_EQ(bytes.substr(0, c.start.size()), c.start);
-        EXPECT_NE(bytes.find(c.size), std::string::npos) << bytes.substr(0, 400);
-    }
+struct VectorSizeCase {
+    const char* name;
+    platform::VectorFormat format;
+    std::string start;
+    std::string size;
+};
+
+std::ostream& operator<<(std::ostream& out, const VectorSizeCase& c) { return out << c.name; }
+
+class VectorSizeTest : public testing::TestWithParam<VectorSizeCase> {};
+
+TEST_P(VectorSizeTest, VectorDocumentsMeasureInPoints) {
+    const VectorSizeCase& c = GetParam();
+    const std::string bytes = vectorDocument(c.format, {{640, 740}}, [] {
+        fill(Color::labelColor(), {0, 0, 10, 10});
+    });
+    EXPECT_EQ(bytes.substr(0, c.start.size()), c.start);
+    EXPECT_NE(bytes.find(c.size), std::string::npos) << bytes.substr(0, 400);
 }
 
-TEST(CairoDrawing, VectorDocumentsKeepImagesAtTheirPixelSize) {
+INSTANTIATE_TEST_SUITE_P(CairoDrawing, VectorSizeTest,
+                         testing::Values(VectorSizeCase{"Pdf", platform::VectorFormat::pdf, "%PDF",
+                                                        "/MediaBox [ 0 0 640 740 ]"},
+                                         VectorSizeCase{"Svg", platform::VectorFormat::svg, "<?xml",
+                                                        R"(width="640pt" height="740pt")"}),
+                         testing_support::rowName<VectorSizeCase>);
+
+struct VectorImageCase {
+    const char* name;
+    platform::VectorFormat format;
+    const char* imageWidth;  // a pattern whose first group is the image's width in pixels
+};
+
+std::ostream& operator<<(std::ostream& out, const VectorImageCase& c) { return out << c.name; }
+
+class VectorImageTest : public testing::TestWithParam<VectorImageCase> {};
+
+TEST_P(VectorImageTest, VectorDocumentsKeepImagesAtTheirPixelSize) {
     // A document may be zoomed: a 16-pixel image drawn 4 points wide keeps its 16 pixels.
     const std::string png = testing_support::pngOf({16, 16}, [] {
         fill(Color::calibratedRgbColor(1, 0, 0, 1), {0, 0, 16, 16});
@@ -256,22 +335,21 @@ TEST(CairoDrawing, VectorDocumentsKeepImagesAtTheirPixelSize) {
     const std::optional<platform::Image> image =
         platform::decodeImage(std::as_bytes(std::span(png.data(), png.size())));
     ASSERT_TRUE(image);
-    struct Case {
-        platform::VectorFormat format;
-        std::regex imageWidth;
-    } const cases[] = {
-        {platform::VectorFormat::pdf, std::regex(R"(/Width (\d+))")},
-        {platform::VectorFormat::svg, std::regex(R"re(<image [^>]*width="(\d+)")re")},
-    };
-    for (const Case& c : cases) {
-        const std::string bytes = vectorDocument(c.format, {{10, 10}}, [&] {
-            image->drawInRect({0, 0, 4, 4});
-        });
-        std::smatch match;
-        ASSERT_TRUE(std::regex_search(bytes, match, c.imageWidth)) << bytes.substr(0, 400);
-        // Cairo may pad the image by a pixel or two for its edges.
-        EXPECT_GE(std::stoi(match[1]), 16) << static_cast<int>(c.format);
-    }
+    const std::string bytes = vectorDocument(GetParam().format, {{10, 10}}, [&] {
+        image->drawInRect({0, 0, 4, 4});
+    });
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(bytes, match, std::regex(GetParam().imageWidth)))
+        << bytes.substr(0, 400);
+    // Cairo may pad the image by a pixel or two for its edges.
+    EXPECT_GE(std::stoi(match[1]), 16);
 }
+
+INSTANTIATE_TEST_SUITE_P(CairoDrawing, VectorImageTest,
+                         testing::Values(VectorImageCase{"Pdf", platform::VectorFormat::pdf,
+                                                         R"(/Width (\d+))"},
+                                         VectorImageCase{"Svg", platform::VectorFormat::svg,
+                                                         R"re(<image [^>]*width="(\d+)")re"}),
+                         testing_support::rowName<VectorImageCase>);
 
 }  // namespace
