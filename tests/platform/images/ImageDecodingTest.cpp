@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "platform/pixbuf/PixbufLoaderDecoding.h"
 #include "support/GeneratedImages.h"
 #include "support/PngImages.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -110,42 +112,58 @@ TEST(ImageDecodingTest, PngSuiteDecodesAsGdkPixbufDoesAndCorruptFilesYieldNothin
     EXPECT_EQ(valid, 161);
 }
 
-TEST(ImageDecodingTest, SamplesDecodeAtTheirSizeOrYieldNothing) {
-    struct Case {
-        std::string file;
-        std::optional<Raster> raster;  // nothing: no image
-        Size points{};                 // when not the raster's size
+struct SampleCase {
+    const char* name;
+    std::string file;
+    std::optional<Raster> raster;  // nothing: no image
+    Size points{};                 // when not the raster's size
+};
+
+std::vector<SampleCase> sampleCases() {
+    return {
+        {"JpegOnePixel", "jpeg-decoder/reftest/mozilla/jpg-size-1x1.jpg", Raster{1, 1}},
+        {"JpegCmyk", "jpeg-decoder/reftest/mozilla/jpg-cmyk-1.jpg", Raster{32, 32}},
+        {"JpegProgressive", "jpeg-decoder/reftest/mozilla/jpg-progressive.jpg", Raster{32, 32}},
+        {"JpegNonInterleaved",
+         "jpeg-decoder/reftest/non-interleaved-mcu.jpg",
+         Raster{64, 16},
+         {15.36, 3.84}},  // 300 dpi
+        {"GifInterlaced", "image-gif/samples/interlaced.gif", Raster{540, 330}},
+        {"GifAnimated", "image-gif/samples/anim-gr.gif", Raster{100, 50}},
+        {"WebpColorIndex", "image-webp/regression/color_index.webp", Raster{30, 30}},
+        {"WebpDark", "image-webp/regression/dark.webp", Raster{1, 1}},
+        {"WebpOneBitPalette", "image-webp/regression/lossless_indexed_1bit_palette.webp",
+         Raster{230, 128}},
+        {"WebpTwoBitPalette", "image-webp/regression/lossless_indexed_2bit_palette.webp",
+         Raster{230, 128}},
+        {"WebpTiny", "image-webp/regression/tiny.webp", Raster{10, 7}},
+        {"WebpAnimatedLossy", "image-webp/animated/random_lossy.webp", Raster{99, 87}},
+        {"JpegEmpty", "jpeg-decoder/crashtest/empty.jpg", std::nullopt},
+        {"JpegNullHeight", "jpeg-decoder/crashtest/null_height.jpg", std::nullopt},
+        {"JpegMaxSize", "jpeg-decoder/crashtest/max_size.jpg", std::nullopt},  // 65535 x 65535
+        {"GifInfiniteEmptyLoop", "image-gif/stall/issue-101-infinite-empty-loop.gif",
+         std::nullopt},  // 6727 x 65351
     };
-    const std::vector<Case> cases{
-        {"jpeg-decoder/reftest/mozilla/jpg-size-1x1.jpg", Raster{1, 1}},
-        {"jpeg-decoder/reftest/mozilla/jpg-cmyk-1.jpg", Raster{32, 32}},
-        {"jpeg-decoder/reftest/mozilla/jpg-progressive.jpg", Raster{32, 32}},
-        {"jpeg-decoder/reftest/non-interleaved-mcu.jpg", Raster{64, 16}, {15.36, 3.84}},  // 300 dpi
-        {"image-gif/samples/interlaced.gif", Raster{540, 330}},
-        {"image-gif/samples/anim-gr.gif", Raster{100, 50}},
-        {"image-webp/regression/color_index.webp", Raster{30, 30}},
-        {"image-webp/regression/dark.webp", Raster{1, 1}},
-        {"image-webp/regression/lossless_indexed_1bit_palette.webp", Raster{230, 128}},
-        {"image-webp/regression/lossless_indexed_2bit_palette.webp", Raster{230, 128}},
-        {"image-webp/regression/tiny.webp", Raster{10, 7}},
-        {"image-webp/animated/random_lossy.webp", Raster{99, 87}},
-        {"jpeg-decoder/crashtest/empty.jpg", std::nullopt},
-        {"jpeg-decoder/crashtest/null_height.jpg", std::nullopt},
-        {"jpeg-decoder/crashtest/max_size.jpg", std::nullopt},                // 65535 x 65535
-        {"image-gif/stall/issue-101-infinite-empty-loop.gif", std::nullopt},  // 6727 x 65351
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        const std::optional<Image> image = decode(contents(testData / "images" / c.file));
-        ASSERT_EQ(image.has_value(), c.raster.has_value());
-        if (!image) continue;
-        EXPECT_EQ(rasterSize(*image), *c.raster);
-        const Size points =
-            c.points != Size{} ? c.points : Size{double(c.raster->width), double(c.raster->height)};
-        EXPECT_NEAR(image->size().width, points.width, 1e-9);
-        EXPECT_NEAR(image->size().height, points.height, 1e-9);
-    }
 }
+
+std::ostream& operator<<(std::ostream& out, const SampleCase& c) { return out << c.name; }
+
+class SampleTest : public testing::TestWithParam<SampleCase> {};
+
+TEST_P(SampleTest, SamplesDecodeAtTheirSizeOrYieldNothing) {
+    const SampleCase& c = GetParam();
+    const std::optional<Image> image = decode(contents(testData / "images" / c.file));
+    ASSERT_EQ(image.has_value(), c.raster.has_value());
+    if (!image) return;
+    EXPECT_EQ(rasterSize(*image), *c.raster);
+    const Size points =
+        c.points != Size{} ? c.points : Size{double(c.raster->width), double(c.raster->height)};
+    EXPECT_NEAR(image->size().width, points.width, 1e-9);
+    EXPECT_NEAR(image->size().height, points.height, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageDecodingTest, SampleTest, testing::ValuesIn(sampleCases()),
+                         testing_support::rowName<SampleCase>);
 
 TEST(ImageDecodingTest, EveryFileAndDamagedCopiesDecodeOrYieldNothing) {
     for (const auto& set : {"images", "pngsuite"}) {
@@ -312,95 +330,124 @@ TEST(ImageDecodingTest, DrawingDecodesNoLargerThanDrawnNorThanTheImage) {
     }
 }
 
-TEST(ImageDecodingTest, ReducedRastersAverageThePixelsTheyCover) {
-    // Stripes a pixel wide, reduced four times: a sampled raster shows one of the colours; an
-    // averaged one their mix, premultiplied.
-    struct Case {
-        std::string name;
-        platform::Color stripe;
-        platform::Color between;
-        Pixel mixed;
-    };
-    const std::vector<Case> cases{
-        {"black on white",
+struct StripeCase {
+    const char* name;
+    platform::Color stripe;
+    platform::Color between;
+    Pixel mixed;
+};
+
+std::vector<StripeCase> stripeCases() {
+    return {
+        {"BlackOnWhite",
          platform::Color::calibratedRgbColor(0, 0, 0, 1),
          platform::Color::whiteColor(),
          {128, 128, 128, 255}},
-        {"red on clear",
+        {"RedOnClear",
          platform::Color::calibratedRgbColor(1, 0, 0, 1),
          platform::Color::calibratedRgbColor(0, 0, 0, 0),
          {255, 0, 0, 128}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string png = testing_support::pngOf({16, 16}, [&] {
-            for (int x = 0; x < 16; ++x) {
-                (x % 2 == 0 ? c.stripe : c.between).setFill();
-                platform::fillRect({double(x), 0, 1, 16}, platform::CompositingOperation::copy);
-            }
-        });
-        const std::optional<Image> image = decode(png);
-        ASSERT_TRUE(image);
-        const platform::Bitmap natural = bitmap(*image);
-        EXPECT_NE(natural.pixel(0, 0), natural.pixel(1, 0));
-        const platform::Bitmap reduced = bitmap(*image, {4, 4});
-        for (const Pixel pixel : pixels(reduced)) EXPECT_EQ(pixel, c.mixed);
-    }
 }
 
-TEST(ImageDecodingTest, HugeJpegsDecodeAtAReducedSizeOrYieldNothing) {
-    struct Case {
-        std::uint16_t width;
-        std::uint16_t height;
-        std::uint16_t dotsPerInch;
-        std::optional<Raster> raster;
-        Size points;
-    };
-    const std::vector<Case> cases{
-        {20000, 20000, 144, Raster{2500, 2500}, {10000, 10000}},  // an eighth
-        {6000, 4000, 0, Raster{3000, 2000}, {6000, 4000}},        // a half
-        {4096, 100, 0, Raster{4096, 100}, {4096, 100}},
-        {36000, 36000, 0, std::nullopt, {}},  // an eighth still holds more than 4096 x 4096 pixels
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        const std::optional<Image> image =
-            decode(testing_support::greyJpeg(c.width, c.height, c.dotsPerInch));
-        ASSERT_EQ(image.has_value(), c.raster.has_value());
-        if (!image) continue;
-        EXPECT_EQ(rasterSize(*image), *c.raster);
-        EXPECT_EQ(image->size(), c.points);
-        EXPECT_EQ(bitmap(*image).pixel(c.raster->width / 2, c.raster->height / 2),
-                  (Pixel{128, 128, 128, 255}));
-    }
+std::ostream& operator<<(std::ostream& out, const StripeCase& c) { return out << c.name; }
+
+class StripeTest : public testing::TestWithParam<StripeCase> {};
+
+TEST_P(StripeTest, ReducedRastersAverageThePixelsTheyCover) {
+    // Stripes a pixel wide, reduced four times: a sampled raster shows one of the colours; an
+    // averaged one their mix, premultiplied.
+    const StripeCase& c = GetParam();
+    const std::string png = testing_support::pngOf({16, 16}, [&] {
+        for (int x = 0; x < 16; ++x) {
+            (x % 2 == 0 ? c.stripe : c.between).setFill();
+            platform::fillRect({double(x), 0, 1, 16}, platform::CompositingOperation::copy);
+        }
+    });
+    const std::optional<Image> image = decode(png);
+    ASSERT_TRUE(image);
+    const platform::Bitmap natural = bitmap(*image);
+    EXPECT_NE(natural.pixel(0, 0), natural.pixel(1, 0));
+    const platform::Bitmap reduced = bitmap(*image, {4, 4});
+    for (const Pixel pixel : pixels(reduced)) EXPECT_EQ(pixel, c.mixed);
 }
 
-TEST(ImageDecodingTest, JpegsDecodedFromEveryBlocksCoefficientsHaveAtMost64Scans) {
-    // Each scan of a progressive file goes over every block: at most 64. A file decoded scan by
-    // scan has no such limit, whatever bytes follow its end (here "\xff\xda", as if scans).
-    std::string sosMarkers;
-    for (int index = 0; index < 100; ++index) sosMarkers += "\xff\xda";
-    struct Case {
-        std::string name;
-        std::string jpeg;
-        bool decodes;
-    };
-    const std::vector<Case> cases{
-        {"progressive, 64 scans", testing_support::progressiveGreyJpeg(64, 64, 63), true},
-        {"progressive, 65 scans", testing_support::progressiveGreyJpeg(64, 64, 64), false},
-        {"one scan, then markers", testing_support::greyJpeg(64, 64) + sosMarkers, true},
-        {"one scan with Exif data, then markers",
-         testing_support::withOrientation(testing_support::greyJpeg(64, 64), 1) + sosMarkers, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::optional<Image> image = decode(c.jpeg);
-        ASSERT_EQ(image.has_value(), c.decodes);
-        if (!image) continue;
-        EXPECT_EQ(rasterSize(*image), (Raster{64, 64}));
-        EXPECT_EQ(bitmap(*image).pixel(32, 32), (Pixel{128, 128, 128, 255}));
-    }
+INSTANTIATE_TEST_SUITE_P(ImageDecodingTest, StripeTest, testing::ValuesIn(stripeCases()),
+                         testing_support::rowName<StripeCase>);
+
+struct HugeJpegCase {
+    const char* name;
+    std::uint16_t width;
+    std::uint16_t height;
+    std::uint16_t dotsPerInch;
+    std::optional<Raster> raster;
+    Size points;
+};
+
+std::ostream& operator<<(std::ostream& out, const HugeJpegCase& c) { return out << c.name; }
+
+class HugeJpeg : public testing::TestWithParam<HugeJpegCase> {};
+
+TEST_P(HugeJpeg, DecodesAtAReducedSizeOrYieldsNothing) {
+    const HugeJpegCase& c = GetParam();
+    const std::optional<Image> image =
+        decode(testing_support::greyJpeg(c.width, c.height, c.dotsPerInch));
+    ASSERT_EQ(image.has_value(), c.raster.has_value());
+    if (!image) return;
+    EXPECT_EQ(rasterSize(*image), *c.raster);
+    EXPECT_EQ(image->size(), c.points);
+    EXPECT_EQ(bitmap(*image).pixel(c.raster->width / 2, c.raster->height / 2),
+              (Pixel{128, 128, 128, 255}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageDecodingTest, HugeJpeg,
+    testing::Values(HugeJpegCase{"AnEighth", 20000, 20000, 144, Raster{2500, 2500}, {10000, 10000}},
+                    HugeJpegCase{"AHalf", 6000, 4000, 0, Raster{3000, 2000}, {6000, 4000}},
+                    HugeJpegCase{"Whole", 4096, 100, 0, Raster{4096, 100}, {4096, 100}},
+                    // An eighth still holds more than 4096 x 4096 pixels.
+                    HugeJpegCase{"TooLargeEvenAnEighth", 36000, 36000, 0, std::nullopt, {}}),
+    testing_support::rowName<HugeJpegCase>);
+
+// Each scan of a progressive file goes over every block: at most 64. A file decoded scan by scan
+// has no such limit, whatever bytes follow its end (here "\xff\xda", as if scans).
+std::string sosMarkers() {
+    std::string markers;
+    for (int index = 0; index < 100; ++index) markers += "\xff\xda";
+    return markers;
+}
+
+struct ScansCase {
+    const char* name;
+    std::string jpeg;
+    bool decodes;
+};
+
+std::vector<ScansCase> scansCases() {
+    return {
+        {"Progressive64Scans", testing_support::progressiveGreyJpeg(64, 64, 63), true},
+        {"Progressive65Scans", testing_support::progressiveGreyJpeg(64, 64, 64), false},
+        {"OneScanThenMarkers", testing_support::greyJpeg(64, 64) + sosMarkers(), true},
+        {"OneScanWithExifThenMarkers",
+         testing_support::withOrientation(testing_support::greyJpeg(64, 64), 1) + sosMarkers(),
+         true},
+    };
+}
+
+std::ostream& operator<<(std::ostream& out, const ScansCase& c) { return out << c.name; }
+
+class JpegScans : public testing::TestWithParam<ScansCase> {};
+
+TEST_P(JpegScans, AtMost64WhenDecodedFromEveryBlock) {
+    const std::optional<Image> image = decode(GetParam().jpeg);
+    ASSERT_EQ(image.has_value(), GetParam().decodes);
+    if (!image) return;
+    EXPECT_EQ(rasterSize(*image), (Raster{64, 64}));
+    EXPECT_EQ(bitmap(*image).pixel(32, 32), (Pixel{128, 128, 128, 255}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageDecodingTest, JpegScans, testing::ValuesIn(scansCases()),
+                         testing_support::rowName<ScansCase>);
 
 TEST(ImageDecodingTest, OrientationTagsTurnTheImageUpright) {
     // Where the black quarter of the 64 x 32 images ends up, and the upright size.
@@ -465,65 +512,92 @@ std::string losslessWebp(std::uint32_t width, std::uint32_t height) {
     return file + std::string("\x88\x88\xfe\x07\0", 5);
 }
 
-TEST(ImageDecodingTest, LosslessWebpsDecodeReducedWithinThePixelBudgetOnly) {
+struct LosslessWebpCase {
+    const char* name;
+    Raster declared;
+    std::optional<Raster> raster;
+};
+
+std::ostream& operator<<(std::ostream& out, const LosslessWebpCase& c) { return out << c.name; }
+
+class LosslessWebp : public testing::TestWithParam<LosslessWebpCase> {};
+
+TEST_P(LosslessWebp, DecodesReducedWithinThePixelBudgetOnly) {
     // libwebp holds a lossless image at full size, whatever size it is asked to decode at.
-    const std::vector<std::pair<Raster, std::optional<Raster>>> cases{
-        {{8192, 16}, Raster{4096, 8}},
-        {{8192, 4096}, std::nullopt},
-        {{16384, 16384}, std::nullopt},
-    };
-    for (const auto& [declared, raster] : cases) {
-        SCOPED_TRACE(testing::Message() << declared.width << " x " << declared.height);
-        const std::optional<Image> image = decode(losslessWebp(declared.width, declared.height));
-        ASSERT_EQ(image.has_value(), raster.has_value());
-        if (image) {
-            EXPECT_EQ(rasterSize(*image), *raster);
-        }
+    const LosslessWebpCase& c = GetParam();
+    const std::optional<Image> image = decode(losslessWebp(c.declared.width, c.declared.height));
+    ASSERT_EQ(image.has_value(), c.raster.has_value());
+    if (image) {
+        EXPECT_EQ(rasterSize(*image), *c.raster);
     }
 }
 
-TEST(ImageDecodingTest, PngResolutionScalesTheSizeInPoints) {
-    struct Case {
-        std::uint32_t pixelsPerMetre;
-        double points;
-    };
-    const std::vector<Case> cases{
-        {0, 32},                            // no resolution: a point per pixel
-        {2835, 32},                         // 72 dpi
-        {5669, 16},                         // 144 dpi
-        {11811, 32 * 72 / 300.0},           // 300 dpi
-        {1000, 32 * 72 / (1000 * 0.0254)},  // 25.4 dpi, no whole number
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pixelsPerMetre);
-        const std::optional<Image> image = decode(testing_support::quadrantPng(
-            {.width = 32, .height = 32, .pixelsPerMetre = c.pixelsPerMetre}));
-        ASSERT_TRUE(image);
-        EXPECT_EQ(rasterSize(*image), (Raster{32, 32}));
-        EXPECT_DOUBLE_EQ(image->size().width, c.points);
-        EXPECT_DOUBLE_EQ(image->size().height, c.points);
-    }
+INSTANTIATE_TEST_SUITE_P(
+    ImageDecodingTest, LosslessWebp,
+    testing::Values(LosslessWebpCase{"WithinTheBudget", {8192, 16}, Raster{4096, 8}},
+                    LosslessWebpCase{"OverTheBudget", {8192, 4096}, std::nullopt},
+                    LosslessWebpCase{"FarOverTheBudget", {16384, 16384}, std::nullopt}),
+    testing_support::rowName<LosslessWebpCase>);
+
+struct ResolutionCase {
+    const char* name;
+    std::uint32_t pixelsPerMetre;
+    double points;
+};
+
+std::ostream& operator<<(std::ostream& out, const ResolutionCase& c) { return out << c.name; }
+
+class ResolutionTest : public testing::TestWithParam<ResolutionCase> {};
+
+TEST_P(ResolutionTest, PngResolutionScalesTheSizeInPoints) {
+    const ResolutionCase& c = GetParam();
+    const std::optional<Image> image = decode(testing_support::quadrantPng(
+        {.width = 32, .height = 32, .pixelsPerMetre = c.pixelsPerMetre}));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(rasterSize(*image), (Raster{32, 32}));
+    EXPECT_DOUBLE_EQ(image->size().width, c.points);
+    EXPECT_DOUBLE_EQ(image->size().height, c.points);
 }
 
-TEST(ImageDecodingTest, BytesOfOtherKindsYieldNothing) {
+INSTANTIATE_TEST_SUITE_P(
+    ImageDecodingTest, ResolutionTest,
+    testing::Values(ResolutionCase{"NoResolution", 0, 32},  // a point per pixel
+                    ResolutionCase{"Dpi72", 2835, 32}, ResolutionCase{"Dpi144", 5669, 16},
+                    ResolutionCase{"Dpi300", 11811, 32 * 72 / 300.0},
+                    // 25.4 dpi, no whole number
+                    ResolutionCase{"Dpi25Point4", 1000, 32 * 72 / (1000 * 0.0254)}),
+    testing_support::rowName<ResolutionCase>);
+
+struct OtherKindCase {
+    const char* name;
+    std::string data;
+};
+
+std::vector<OtherKindCase> otherKindCases() {
     const std::string png = testing_support::quadrantPng({.width = 8, .height = 8});
     const auto bigEndian = [](std::size_t value) {
         return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
     };
     const std::string icns = "icns" + bigEndian(16 + png.size()) + "ic08" +
                              bigEndian(8 + png.size()) + png;  // a 256 x 256 icon slot
-    const std::vector<std::string> cases{
-        "",
-        "not an image at all",
-        R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)",
-        std::string("P6\n1 1\n255\n\0\0\0", 14),  // PNM
-        icns,  // ICNS decodes the image inside at whatever size it declares
-        png.substr(0, png.size() - 20),  // truncated in the image data
+    return {
+        {"Empty", ""},
+        {"Text", "not an image at all"},
+        {"Svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)"},
+        {"Pnm", std::string("P6\n1 1\n255\n\0\0\0", 14)},
+        // ICNS decodes the image inside at whatever size it declares.
+        {"Icns", icns},
+        {"PngTruncatedInTheImageData", png.substr(0, png.size() - 20)},
     };
-    for (const std::string& data : cases) {
-        SCOPED_TRACE(data.substr(0, 16));
-        EXPECT_FALSE(decode(data));
-    }
 }
+
+std::ostream& operator<<(std::ostream& out, const OtherKindCase& c) { return out << c.name; }
+
+class OtherKindTest : public testing::TestWithParam<OtherKindCase> {};
+
+TEST_P(OtherKindTest, BytesOfOtherKindsYieldNothing) { EXPECT_FALSE(decode(GetParam().data)); }
+
+INSTANTIATE_TEST_SUITE_P(ImageDecodingTest, OtherKindTest, testing::ValuesIn(otherKindCases()),
+                         testing_support::rowName<OtherKindCase>);
 
 }  // namespace
