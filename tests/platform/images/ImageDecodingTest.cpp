@@ -193,47 +193,60 @@ platform::Bitmap bitmap(const Image& image, PixelSize target) {
     return *raster;
 }
 
-TEST(ImageDecodingTest, HugePngsDrawFromABoundedRasterAtTheirSizeInPoints) {
-    struct Drawing {
-        std::optional<PixelSize> target;  // nothing: the natural size
-        Raster raster;
-    };
-    struct Case {
-        testing_support::QuadrantPng png;
-        std::vector<Drawing> drawings;
-    };
-    const std::vector<Case> cases{
-        {{.width = 20000, .height = 20000},
+struct HugePngDrawing {
+    std::optional<PixelSize> target;  // nothing: the natural size
+    Raster raster;
+};
+
+struct HugePngCase {
+    const char* name;
+    testing_support::QuadrantPng png;
+    std::vector<HugePngDrawing> drawings;
+};
+
+std::vector<HugePngCase> hugePngCases() {
+    return {
+        {"Square",
+         {.width = 20000, .height = 20000},
          {{std::nullopt, {4096, 4096}}, {{{256, 256}}, {256, 256}}}},
-        {{.width = 9001, .height = 4999, .interlaced = true},
+        {"WideInterlaced",
+         {.width = 9001, .height = 4999, .interlaced = true},
          {{std::nullopt, {4096, 2275}}, {{{256, 142}}, {256, 142}}}},
-        {{.width = 4097, .height = 3}, {{std::nullopt, {4096, 3}}}},
+        {"OneOverTheSide", {.width = 4097, .height = 3}, {{std::nullopt, {4096, 3}}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.png.width << " x " << c.png.height);
-        const std::optional<Image> image = decode(testing_support::quadrantPng(c.png));
-        ASSERT_TRUE(image);
-        EXPECT_EQ(image->size(), (Size{double(c.png.width), double(c.png.height)}));
-        for (const Drawing& drawing : c.drawings) {
-            const platform::Bitmap raster =
-                drawing.target ? bitmap(*image, *drawing.target) : bitmap(*image);
-            ASSERT_EQ((Raster{raster.width(), raster.height()}), drawing.raster);
-            const int left = raster.width() / 4;
-            const int right = raster.width() - 1 - left;
-            const int top = raster.height() / 4;
-            const int bottom = raster.height() - 1 - top;
-            EXPECT_EQ(raster.pixel(left, top), black);
-            EXPECT_EQ(raster.pixel(right, top), white);
-            EXPECT_EQ(raster.pixel(left, bottom), white);
-            EXPECT_EQ(raster.pixel(right, bottom), black);
-            int unset = 0;
-            for (int y = 0; y < raster.height(); ++y) {
-                for (int x = 0; x < raster.width(); ++x) unset += raster.pixel(x, y).alpha != 255;
-            }
-            EXPECT_EQ(unset, 0) << "raster pixels left transparent";
+}
+
+std::ostream& operator<<(std::ostream& out, const HugePngCase& c) { return out << c.name; }
+
+class HugePng : public testing::TestWithParam<HugePngCase> {};
+
+TEST_P(HugePng, DrawsFromABoundedRasterAtItsSizeInPoints) {
+    const HugePngCase& c = GetParam();
+    const std::optional<Image> image = decode(testing_support::quadrantPng(c.png));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (Size{double(c.png.width), double(c.png.height)}));
+    for (const HugePngDrawing& drawing : c.drawings) {
+        const platform::Bitmap raster =
+            drawing.target ? bitmap(*image, *drawing.target) : bitmap(*image);
+        ASSERT_EQ((Raster{raster.width(), raster.height()}), drawing.raster);
+        const int left = raster.width() / 4;
+        const int right = raster.width() - 1 - left;
+        const int top = raster.height() / 4;
+        const int bottom = raster.height() - 1 - top;
+        EXPECT_EQ(raster.pixel(left, top), black);
+        EXPECT_EQ(raster.pixel(right, top), white);
+        EXPECT_EQ(raster.pixel(left, bottom), white);
+        EXPECT_EQ(raster.pixel(right, bottom), black);
+        int unset = 0;
+        for (int y = 0; y < raster.height(); ++y) {
+            for (int x = 0; x < raster.width(); ++x) unset += raster.pixel(x, y).alpha != 255;
         }
+        EXPECT_EQ(unset, 0) << "raster pixels left transparent";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ImageDecodingTest, HugePng, testing::ValuesIn(hugePngCases()),
+                         testing_support::rowName<HugePngCase>);
 
 std::string described(const testing_support::QuadrantPng& png) {
     return std::to_string(png.width) + " x " + std::to_string(png.height) + " colour type " +
@@ -282,53 +295,67 @@ TEST(ImageDecodingTest, PngsOfUpTo2GiBOfPixelDataDrawReduced) {
     }
 }
 
-TEST(ImageDecodingTest, DrawingDecodesNoLargerThanDrawnNorThanTheImage) {
-    const std::string jpeg = testing_support::greyJpeg(600, 900);
-    const std::string png = testing_support::quadrantPng({.width = 600, .height = 900});
-    struct Case {
-        std::string name;
-        const std::string& file;
-        PixelSize target;
-        Raster raster;
-    };
-    const std::vector<Case> cases{
-        {"JPEG as a thumbnail", jpeg, {169, 254}, {169, 254}},
-        {"JPEG larger than itself", jpeg, {1200, 1800}, {600, 900}},
-        {"JPEG stretched", jpeg, {1200, 10}, {600, 10}},
-        {"PNG as a thumbnail", png, {169, 254}, {169, 254}},
-        {"PNG below a pixel", png, {0, 0}, {1, 1}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::optional<Image> image = decode(c.file);
-        ASSERT_TRUE(image);
-        const platform::Bitmap raster = bitmap(*image, c.target);
-        EXPECT_EQ((Raster{raster.width(), raster.height()}), c.raster);
-    }
+struct DrawnSizeCase {
+    const char* name;
+    std::string (*file)();
+    PixelSize target;
+    Raster raster;
+};
 
-    // What libjpeg decodes at before the rest of the reduction: the least of its scales that
-    // covers the raster, within 4096 pixels a side where a scale can be; nothing where even an
-    // eighth holds more than 4096 x 4096 pixels.
-    struct Scale {
-        PixelSize image;
-        PixelSize target;
-        std::optional<PixelSize> decoded;
-    };
-    for (const Scale& c : std::vector<Scale>{
-             {{600, 900}, {169, 254}, PixelSize{300, 450}},
-             {{600, 900}, {377, 565}, PixelSize{600, 900}},
-             {{600, 900}, {1, 1}, PixelSize{75, 113}},
-             {{6000, 4000}, {4096, 2731}, PixelSize{3000, 2000}},
-             {{20000, 20000}, {4096, 4096}, PixelSize{2500, 2500}},
-             {{40000, 2000}, {4096, 205}, PixelSize{5000, 250}},
-             {{36000, 36000}, {1, 1}, std::nullopt},
-         }) {
-        const std::optional<platform::JpegScale> scale = platform::jpegScale(c.image, c.target);
-        EXPECT_EQ(scale ? std::optional(scale->size) : std::nullopt, c.decoded)
-            << c.image.width << " x " << c.image.height << " for " << c.target.width << " x "
-            << c.target.height;
-    }
+std::string jpeg600By900() { return testing_support::greyJpeg(600, 900); }
+std::string png600By900() { return testing_support::quadrantPng({.width = 600, .height = 900}); }
+
+std::ostream& operator<<(std::ostream& out, const DrawnSizeCase& c) { return out << c.name; }
+
+class DrawnSize : public testing::TestWithParam<DrawnSizeCase> {};
+
+TEST_P(DrawnSize, DecodesNoLargerThanDrawnNorThanTheImage) {
+    const std::optional<Image> image = decode(GetParam().file());
+    ASSERT_TRUE(image);
+    const platform::Bitmap raster = bitmap(*image, GetParam().target);
+    EXPECT_EQ((Raster{raster.width(), raster.height()}), GetParam().raster);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageDecodingTest, DrawnSize,
+    testing::Values(DrawnSizeCase{"JpegAsAThumbnail", jpeg600By900, {169, 254}, {169, 254}},
+                    DrawnSizeCase{"JpegLargerThanItself", jpeg600By900, {1200, 1800}, {600, 900}},
+                    DrawnSizeCase{"JpegStretched", jpeg600By900, {1200, 10}, {600, 10}},
+                    DrawnSizeCase{"PngAsAThumbnail", png600By900, {169, 254}, {169, 254}},
+                    DrawnSizeCase{"PngBelowAPixel", png600By900, {0, 0}, {1, 1}}),
+    testing_support::rowName<DrawnSizeCase>);
+
+// What libjpeg decodes at before the rest of the reduction: the least of its scales that covers
+// the raster, within 4096 pixels a side where a scale can be; nothing where even an eighth holds
+// more than 4096 x 4096 pixels.
+struct JpegScaleCase {
+    const char* name;
+    PixelSize image;
+    PixelSize target;
+    std::optional<PixelSize> decoded;
+};
+
+std::ostream& operator<<(std::ostream& out, const JpegScaleCase& c) { return out << c.name; }
+
+class JpegScale : public testing::TestWithParam<JpegScaleCase> {};
+
+TEST_P(JpegScale, IsTheLeastThatCoversTheRaster) {
+    const JpegScaleCase& c = GetParam();
+    const std::optional<platform::JpegScale> scale = platform::jpegScale(c.image, c.target);
+    EXPECT_EQ(scale ? std::optional(scale->size) : std::nullopt, c.decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageDecodingTest, JpegScale,
+    testing::Values(
+        JpegScaleCase{"Half", {600, 900}, {169, 254}, PixelSize{300, 450}},
+        JpegScaleCase{"Whole", {600, 900}, {377, 565}, PixelSize{600, 900}},
+        JpegScaleCase{"EighthForOnePixel", {600, 900}, {1, 1}, PixelSize{75, 113}},
+        JpegScaleCase{"HalfWithin4096", {6000, 4000}, {4096, 2731}, PixelSize{3000, 2000}},
+        JpegScaleCase{"EighthWithin4096", {20000, 20000}, {4096, 4096}, PixelSize{2500, 2500}},
+        JpegScaleCase{"EighthOver4096", {40000, 2000}, {4096, 205}, PixelSize{5000, 250}},
+        JpegScaleCase{"NoneSmallEnough", {36000, 36000}, {1, 1}, std::nullopt}),
+    testing_support::rowName<JpegScaleCase>);
 
 struct StripeCase {
     const char* name;
