@@ -476,52 +476,77 @@ TEST_P(JpegScans, AtMost64WhenDecodedFromEveryBlock) {
 INSTANTIATE_TEST_SUITE_P(ImageDecodingTest, JpegScans, testing::ValuesIn(scansCases()),
                          testing_support::rowName<ScansCase>);
 
-TEST(ImageDecodingTest, OrientationTagsTurnTheImageUpright) {
-    // Where the black quarter of the 64 x 32 images ends up, and the upright size.
-    enum Corner { topLeft, topRight, bottomLeft, bottomRight };
-    struct Case {
+// Where the black quarter of the 64 x 32 images ends up.
+enum Corner { topLeft, topRight, bottomLeft, bottomRight };
+
+struct OrientationCase {
+    std::string name;
+    bool tiff;  // else a JPEG
+    std::uint16_t orientation;
+    Corner black;
+    Raster upright;
+};
+
+std::vector<OrientationCase> orientationCases() {
+    const struct {
         std::uint16_t orientation;
         Corner black;
         Raster upright;
-    };
-    const std::vector<Case> cases{
+    } tags[] = {
         {1, topLeft, {64, 32}},     {2, topRight, {64, 32}},   {3, bottomRight, {64, 32}},
         {4, bottomLeft, {64, 32}},  {5, topLeft, {32, 64}},    {6, topRight, {32, 64}},
         {7, bottomRight, {32, 64}}, {8, bottomLeft, {32, 64}}, {0, topLeft, {64, 32}},
         {9, topLeft, {64, 32}},
     };
-    const std::string jpeg = contents(testData / "images" / "orientation" / "corner.jpg");
-    for (const Case& c : cases) {
-        for (const auto& [format, file] :
-             {std::pair{"JPEG", testing_support::withOrientation(jpeg, c.orientation)},
-              std::pair{"TIFF", testing_support::cornerTiff(c.orientation)}}) {
-            SCOPED_TRACE(testing::Message() << format << " orientation " << c.orientation);
-            const std::optional<Image> image = decode(file);
-            ASSERT_TRUE(image);
-            EXPECT_EQ(image->size(), (Size{double(c.upright.width), double(c.upright.height)}));
-            // At the natural size, and reduced as a thumbnail is drawn (a TIFF keeps its
-            // raster, of the natural size).
-            for (const int scale : {1, 4}) {
-                const platform::Bitmap raster =
-                    bitmap(*image, {c.upright.width / scale, c.upright.height / scale});
-                ASSERT_EQ(raster.width() * c.upright.height, raster.height() * c.upright.width);
-                const int left = raster.width() / 4, right = raster.width() - 1 - left;
-                const int top = raster.height() / 4, bottom = raster.height() - 1 - top;
-                const auto near = [](Pixel pixel, Pixel expected) {
-                    return std::abs(pixel.red - expected.red) <= 8 &&
-                           std::abs(pixel.green - expected.green) <= 8 &&
-                           std::abs(pixel.blue - expected.blue) <= 8;
-                };
-                EXPECT_TRUE(near(raster.pixel(left, top), c.black == topLeft ? black : white));
-                EXPECT_TRUE(near(raster.pixel(right, top), c.black == topRight ? black : white));
-                EXPECT_TRUE(
-                    near(raster.pixel(left, bottom), c.black == bottomLeft ? black : white));
-                EXPECT_TRUE(
-                    near(raster.pixel(right, bottom), c.black == bottomRight ? black : white));
-            }
+    std::vector<OrientationCase> cases;
+    for (const auto& tag : tags) {
+        for (const bool tiff : {false, true}) {
+            cases.push_back({(tiff ? "Tiff" : "Jpeg") + std::to_string(tag.orientation), tiff,
+                             tag.orientation, tag.black, tag.upright});
         }
     }
-    // A phone photograph of 200 x 100 pixels held upright, decoded reduced too.
+    return cases;
+}
+
+std::ostream& operator<<(std::ostream& out, const OrientationCase& c) { return out << c.name; }
+
+class Orientation : public testing::TestWithParam<OrientationCase> {};
+
+TEST_P(Orientation, TagsTurnTheImageUpright) {
+    const OrientationCase& c = GetParam();
+    const std::string file =
+        c.tiff ? testing_support::cornerTiff(c.orientation)
+               : testing_support::withOrientation(
+                     contents(testData / "images" / "orientation" / "corner.jpg"), c.orientation);
+    const std::optional<Image> image = decode(file);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (Size{double(c.upright.width), double(c.upright.height)}));
+    // At the natural size, and reduced as a thumbnail is drawn (a TIFF keeps its raster, of the
+    // natural size).
+    for (const int scale : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        const platform::Bitmap raster =
+            bitmap(*image, {c.upright.width / scale, c.upright.height / scale});
+        ASSERT_EQ(raster.width() * c.upright.height, raster.height() * c.upright.width);
+        const int left = raster.width() / 4, right = raster.width() - 1 - left;
+        const int top = raster.height() / 4, bottom = raster.height() - 1 - top;
+        const auto near = [](Pixel pixel, Pixel expected) {
+            return std::abs(pixel.red - expected.red) <= 8 &&
+                   std::abs(pixel.green - expected.green) <= 8 &&
+                   std::abs(pixel.blue - expected.blue) <= 8;
+        };
+        EXPECT_TRUE(near(raster.pixel(left, top), c.black == topLeft ? black : white));
+        EXPECT_TRUE(near(raster.pixel(right, top), c.black == topRight ? black : white));
+        EXPECT_TRUE(near(raster.pixel(left, bottom), c.black == bottomLeft ? black : white));
+        EXPECT_TRUE(near(raster.pixel(right, bottom), c.black == bottomRight ? black : white));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageDecodingTest, Orientation, testing::ValuesIn(orientationCases()),
+                         testing_support::rowName<OrientationCase>);
+
+// A phone photograph of 200 x 100 pixels held upright, decoded reduced too.
+TEST(ImageDecodingTest, APhotographHeldUprightDecodesUprightAndReduced) {
     const std::optional<Image> photo =
         decode(testing_support::withOrientation(testing_support::greyJpeg(200, 100), 6));
     ASSERT_TRUE(photo);
