@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "support/ChildProcess.h"
 #include "support/FileTree.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -354,83 +356,83 @@ int openMemoryFileOf(pid_t held, const std::string& name) {
 
 // What a process left behind by a taken-over reader could still do to the image once the reader
 // has ended well: keep writing into it, or make it larger than any image of the request.
-TEST_F(InterruptedRun, OnlyASealedImageWithinTheRequestsLimitIsWritten) {
-    struct Case {
-        const char* name;
-        std::function<void(int image)> tamper;
-        const char* saying;
-    };
-    std::vector<std::pair<void*, std::size_t>> mappings;
-    const std::vector<Case> cases{
-        {"still writable through a mapping",
-         [&](int image) {
-             ASSERT_EQ(::ftruncate(image, 4096), 0);
-             void* mapped = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, image, 0);
-             ASSERT_NE(mapped, MAP_FAILED);
-             mappings.emplace_back(mapped, 4096);
-         },
-         "the image made could not be sealed"},
-        {"grown past the limit",
-         [](int image) { ASSERT_EQ(::ftruncate(image, off_t{16} << 20), 0); },
-         "the image made is larger than the"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        expectNothingWritten(
-            {},
-            [&](pid_t, pid_t held) {
-                const int image = openMemoryFileOf(held, "image");
-                ASSERT_GE(image, 0);
-                c.tamper(image);
-                ::close(image);
-                testing_support::releaseHeld(held);
-            },
-            1, c.saying);
-        for (const auto& [mapped, length] : mappings) ::munmap(mapped, length);
-        mappings.clear();
-    }
+struct TamperCase {
+    const char* name;
+    // Changes the memory file `file`, noting in `mapped` a mapping of it that it leaves.
+    void (*tamper)(int file, void*& mapped);
+    const char* saying;
+};
+
+std::ostream& operator<<(std::ostream& out, const TamperCase& c) { return out << c.name; }
+
+void mapWritable(int file, void*& mapped) {
+    ASSERT_EQ(::ftruncate(file, 4096), 0);
+    mapped = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
 }
 
+class TamperedImage : public InterruptedRun, public testing::WithParamInterface<TamperCase> {};
+
+TEST_P(TamperedImage, OnlyASealedImageWithinTheLimitIsWritten) {
+    std::vector<void*> mappings;
+    expectNothingWritten(
+        {},
+        [&](pid_t, pid_t held) {
+            const int image = openMemoryFileOf(held, "image");
+            ASSERT_GE(image, 0);
+            void* mapped = MAP_FAILED;
+            GetParam().tamper(image, mapped);
+            if (mapped != MAP_FAILED) mappings.push_back(mapped);
+            ::close(image);
+            testing_support::releaseHeld(held);
+        },
+        1, GetParam().saying);
+    for (void* mapped : mappings) ::munmap(mapped, 4096);
+}
+
+INSTANTIATE_TEST_SUITE_P(InterruptedRun, TamperedImage,
+                         testing::Values(TamperCase{"StillWritable", mapWritable,
+                                                    "the image made could not be sealed"},
+                                         TamperCase{"GrownPastTheLimit",
+                                                    [](int image, void*&) {
+                                                        ASSERT_EQ(
+                                                            ::ftruncate(image, off_t{16} << 20), 0);
+                                                    },
+                                                    "the image made is larger than the"}),
+                         testing_support::rowName<TamperCase>);
+
 // kestrin-info prints the record its reader made only once sealed and one JSON object on a line.
-TEST(KestrinInfoRecord, IsPrintedOnlyOnceSealedAndWhole) {
+class TamperedRecord : public testing::TestWithParam<TamperCase> {};
+
+TEST_P(TamperedRecord, IsPrintedOnlyOnceSealedAndWhole) {
     const TemporaryDirectory directory;
     const std::string package = BookPackageBuilder().write(directory).string();
-    struct Case {
-        const char* name;
-        std::function<void(int record)> tamper;
-        const char* saying;
-    };
     void* mapped = MAP_FAILED;
-    const std::vector<Case> cases{
-        {"still writable through a mapping",
-         [&](int record) {
-             ASSERT_EQ(::ftruncate(record, 4096), 0);
-             mapped = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, record, 0);
-             ASSERT_NE(mapped, MAP_FAILED);
-         },
-         "the record made could not be sealed"},
-        {"with more after it",
-         [](int record) {
-             const std::string more(4096, 'x');
-             ASSERT_EQ(::write(record, more.data(), more.size()), ssize_t(more.size()));
-         },
-         "the record made is not a JSON object"},
-    };
-    for (const Case& c : cases) {
-        const testing_support::HeldRun held = testing_support::runProgramHoldingItsChild(
-            KESTRIN_INFO_PROGRAM, {package}, [&](pid_t, pid_t reader) {
-                const int record = openMemoryFileOf(reader, "record");
-                ASSERT_GE(record, 0);
-                c.tamper(record);
-                ::close(record);
-                testing_support::releaseHeld(reader);
-            });
-        EXPECT_EQ(held.run.status, 1) << c.name << "\n" << held.run.output;
-        EXPECT_NE(held.run.output.find(c.saying), std::string::npos) << held.run.output;
-        EXPECT_EQ(held.run.output.find('{'), std::string::npos) << c.name;
-        if (mapped != MAP_FAILED) ::munmap(std::exchange(mapped, MAP_FAILED), 4096);
-    }
+    const testing_support::HeldRun held = testing_support::runProgramHoldingItsChild(
+        KESTRIN_INFO_PROGRAM, {package}, [&](pid_t, pid_t reader) {
+            const int record = openMemoryFileOf(reader, "record");
+            ASSERT_GE(record, 0);
+            GetParam().tamper(record, mapped);
+            ::close(record);
+            testing_support::releaseHeld(reader);
+        });
+    EXPECT_EQ(held.run.status, 1) << held.run.output;
+    EXPECT_NE(held.run.output.find(GetParam().saying), std::string::npos) << held.run.output;
+    EXPECT_EQ(held.run.output.find('{'), std::string::npos);
+    if (mapped != MAP_FAILED) ::munmap(mapped, 4096);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    KestrinInfoRecord, TamperedRecord,
+    testing::Values(TamperCase{"StillWritable", mapWritable, "the record made could not be sealed"},
+                    TamperCase{"WithMoreAfterIt",
+                               [](int record, void*&) {
+                                   const std::string more(4096, 'x');
+                                   ASSERT_EQ(::write(record, more.data(), more.size()),
+                                             ssize_t(more.size()));
+                               },
+                               "the record made is not a JSON object"}),
+    testing_support::rowName<TamperCase>);
 
 // Every regular file below `root` with its contents.
 std::map<std::string, std::string> contentsBelow(const std::filesystem::path& root) {
