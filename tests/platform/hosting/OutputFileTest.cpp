@@ -119,31 +119,56 @@ TEST_F(OutputPlacement, AnythingButARegularFileIsWrongUsageAndStaysAsItWas) {
     ::close(listening);
 }
 
-TEST_F(OutputPlacement, AnOutputInsideThePackageIsRefusedAndThePackageStaysAsItWas) {
-    // However it is named: directly, through a link to the package, or with INPUT a link.
+// The places a run is given: the package, its output folder, and a link to the package there.
+struct Places {
+    std::filesystem::path package;
+    std::filesystem::path outputs;
+    std::filesystem::path linkedInput;
+};
+
+struct InsideCase {
+    const char* name;
+    bool linkedInput;  // INPUT named through a link to the package
+    std::filesystem::path (*output)(const Places&);
+};
+
+std::ostream& operator<<(std::ostream& out, const InsideCase& c) { return out << c.name; }
+
+class OutputInside : public OutputPlacement, public testing::WithParamInterface<InsideCase> {};
+
+// However it is named: directly, through a link to the package, or with INPUT a link.
+TEST_P(OutputInside, IsRefusedAndThePackageStaysAsItWas) {
     std::filesystem::create_directory_symlink(package, outputs.path() / "package-link");
     std::filesystem::create_directory_symlink(package, packages.path() / "input-link");
-    const std::filesystem::path linkedInput = packages.path() / "input-link";
-    const std::vector<std::pair<std::filesystem::path, std::filesystem::path>> cases{
-        {package, package / "book.json"},
-        {package, package / "new.png"},
-        {package, package / "assets" / "cover.png"},
-        {package, package / "assets" / "new.png"},
-        {package, outputs.path() / "package-link" / "new.png"},
-        {linkedInput, package / "book.json"},
-        {linkedInput, linkedInput / "new.png"},
-    };
+    const Places places{package, outputs.path(), packages.path() / "input-link"};
+    const std::filesystem::path input = GetParam().linkedInput ? places.linkedInput : package;
+    const std::filesystem::path output = GetParam().output(places);
     const auto before = everything();
     for (const Program& program : programs) {
-        for (const auto& [input, output] : cases) {
-            const ProgramRun result = run(program, {input.string(), output.string()});
-            EXPECT_EQ(result.status, 2) << program.path << " " << output << "\n" << result.output;
-            EXPECT_NE(result.output.find("OUTPUT lies inside the package"), std::string::npos)
-                << result.output;
-        }
+        const ProgramRun result = run(program, {input.string(), output.string()});
+        EXPECT_EQ(result.status, 2) << program.path << " " << output << "\n" << result.output;
+        EXPECT_NE(result.output.find("OUTPUT lies inside the package"), std::string::npos)
+            << result.output;
     }
     EXPECT_EQ(everything(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputPlacement, OutputInside,
+    testing::Values(
+        InsideCase{"BookFile", false, [](const Places& p) { return p.package / "book.json"; }},
+        InsideCase{"NewFile", false, [](const Places& p) { return p.package / "new.png"; }},
+        InsideCase{"CoverFile", false,
+                   [](const Places& p) { return p.package / "assets" / "cover.png"; }},
+        InsideCase{"NewFileInAssets", false,
+                   [](const Places& p) { return p.package / "assets" / "new.png"; }},
+        InsideCase{"ThroughALinkToThePackage", false,
+                   [](const Places& p) { return p.outputs / "package-link" / "new.png"; }},
+        InsideCase{"LinkedInputBookFile", true,
+                   [](const Places& p) { return p.package / "book.json"; }},
+        InsideCase{"LinkedInputNewFile", true,
+                   [](const Places& p) { return p.linkedInput / "new.png"; }}),
+    testing_support::rowName<InsideCase>);
 
 // A folder of the package bound elsewhere (which takes root) is still the package's.
 TEST_F(OutputPlacement, AnOutputInAFolderOfThePackageBoundElsewhereIsRefused) {
