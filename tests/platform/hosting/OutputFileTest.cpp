@@ -475,61 +475,84 @@ void exchange(const std::filesystem::path& one, const std::filesystem::path& oth
         << one << " " << other;
 }
 
+// OUTPUT's folder with its files, and a file of the package that no run reads.
+struct SwapPlaces {
+    std::filesystem::path package;
+    std::filesystem::path folder;
+    std::filesystem::path existing;
+    std::filesystem::path link;
+    std::filesystem::path other;
+    std::filesystem::path unread;
+};
+
+using Files = std::map<std::string, std::string>;
+
+struct SwapCase {
+    const char* name;
+    std::filesystem::path (*output)(const SwapPlaces&);
+    void (*swap)(const SwapPlaces&);  // done once in the read, and once after to undo
+    Files after;                      // in OUTPUT's folder
+};
+
+std::ostream& operator<<(std::ostream& out, const SwapCase& c) { return out << c.name; }
+
+class SwappedOutput : public InterruptedRun, public testing::WithParamInterface<SwapCase> {};
+
 // Someone able to write both OUTPUT's folder and the package's swaps OUTPUT while the package is
 // read: nothing is written, neither into the package nor over anyone else's file.
-TEST_F(InterruptedRun, AnOutputSwappedDuringTheReadIsNotWritten) {
+TEST_P(SwappedOutput, IsNotWritten) {
     const std::filesystem::path folder = outputs.path() / "out";
-    const std::filesystem::path existing = folder / "existing.png";
-    const std::filesystem::path link = folder / "link.png";
-    const std::filesystem::path other = folder / "other.png";
-    const std::filesystem::path unread = package / "notes.txt";
-    std::ofstream(unread) << "notes";
-    using Files = std::map<std::string, std::string>;
-    const Files untouched{{"existing.png", "earlier"}, {"other.png", "other"}};
-    struct Case {
-        const char* name;
-        std::filesystem::path output;
-        std::function<void()> swap;  // done once in the read, and once after to undo
-        Files after;                 // in OUTPUT's folder
-    };
-    const std::vector<Case> cases{
-        {"its file with the package's", existing, [&] { exchange(existing, unread); }, untouched},
-        {"its folder with the package's, to make a file", folder / "new.png",
-         [&] { exchange(folder, package / "assets"); }, untouched},
-        {"its folder with the package's, to write a file", existing,
-         [&] { exchange(folder, package / "assets"); }, untouched},
-        {"its link for another file",
-         link,
-         [&] {
-             if (std::filesystem::exists(other)) std::filesystem::rename(other, link);
-         },
-         {{"existing.png", "earlier"}, {"link.png", "other"}}},
-    };
+    const SwapPlaces places{package,
+                            folder,
+                            folder / "existing.png",
+                            folder / "link.png",
+                            folder / "other.png",
+                            package / "notes.txt"};
+    std::ofstream(places.unread) << "notes";
+    const SwapCase& c = GetParam();
     const Files packageBefore = contentsBelow(package);
     for (const Program& program : programs) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(program.path) + ": " + c.name);
-            std::filesystem::remove_all(folder);
-            std::filesystem::create_directory(folder);
-            outputs.write("out/existing.png", "earlier");
-            outputs.write("out/other.png", "other");
-            std::filesystem::create_symlink(outputs.path() / "elsewhere.png", link);
-            std::vector<std::string> arguments = argumentsFor(program, {});
-            arguments.insert(arguments.end(), {package.string(), c.output.string()});
-            const testing_support::HeldRun held = testing_support::runProgramHoldingItsChild(
-                program.path, arguments, [&](pid_t, pid_t reader) {
-                    c.swap();
-                    testing_support::releaseHeld(reader);
-                });
-            EXPECT_EQ(held.run.status, 1) << held.run.output;
-            EXPECT_NE(held.run.output.find("OUTPUT was moved or replaced"), std::string::npos)
-                << held.run.output;
-            c.swap();
-            EXPECT_EQ(contentsBelow(package), packageBefore);
-            EXPECT_EQ(contentsBelow(folder), c.after);
-        }
+        SCOPED_TRACE(program.path);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        outputs.write("out/existing.png", "earlier");
+        outputs.write("out/other.png", "other");
+        std::filesystem::create_symlink(outputs.path() / "elsewhere.png", places.link);
+        std::vector<std::string> arguments = argumentsFor(program, {});
+        arguments.insert(arguments.end(), {package.string(), c.output(places).string()});
+        const testing_support::HeldRun held = testing_support::runProgramHoldingItsChild(
+            program.path, arguments, [&](pid_t, pid_t reader) {
+                c.swap(places);
+                testing_support::releaseHeld(reader);
+            });
+        EXPECT_EQ(held.run.status, 1) << held.run.output;
+        EXPECT_NE(held.run.output.find("OUTPUT was moved or replaced"), std::string::npos)
+            << held.run.output;
+        c.swap(places);
+        EXPECT_EQ(contentsBelow(package), packageBefore);
+        EXPECT_EQ(contentsBelow(folder), c.after);
     }
 }
+
+const Files untouched{{"existing.png", "earlier"}, {"other.png", "other"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    InterruptedRun, SwappedOutput,
+    testing::Values(
+        SwapCase{"FileWithThePackages", [](const SwapPlaces& p) { return p.existing; },
+                 [](const SwapPlaces& p) { exchange(p.existing, p.unread); }, untouched},
+        SwapCase{"FolderWithThePackagesToMakeAFile",
+                 [](const SwapPlaces& p) { return p.folder / "new.png"; },
+                 [](const SwapPlaces& p) { exchange(p.folder, p.package / "assets"); }, untouched},
+        SwapCase{"FolderWithThePackagesToWriteAFile",
+                 [](const SwapPlaces& p) { return p.existing; },
+                 [](const SwapPlaces& p) { exchange(p.folder, p.package / "assets"); }, untouched},
+        SwapCase{"LinkForAnotherFile", [](const SwapPlaces& p) { return p.link; },
+                 [](const SwapPlaces& p) {
+                     if (std::filesystem::exists(p.other)) std::filesystem::rename(p.other, p.link);
+                 },
+                 Files{{"existing.png", "earlier"}, {"link.png", "other"}}}),
+    testing_support::rowName<SwapCase>);
 
 TEST_F(OutputPlacement, DashWritesTheImageToStandardOutput) {
     for (const Program& program : programs) {
