@@ -21,11 +21,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/base/FileDescriptor.h"
 #include "support/BookPackageBuilder.h"
 #include "support/ChildProcess.h"
 #include "support/FileTree.h"
@@ -88,36 +90,79 @@ class OutputPlacement : public ::testing::Test {
     std::filesystem::path broken;  // no manifest: exit 1
 };
 
-TEST_F(OutputPlacement, AnythingButARegularFileIsWrongUsageAndStaysAsItWas) {
-    const std::filesystem::path fifo = outputs.path() / "fifo.png";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    const std::filesystem::path directory = outputs.path() / "directory.png";
+struct NotAFileCase {
+    const char* name;
+    // Makes the output in `folder` and returns it, or nothing where this run cannot; `kept` holds
+    // what must stay open for the run.
+    std::optional<std::filesystem::path> (*make)(const std::filesystem::path& folder,
+                                                 platform::FileDescriptor& kept);
+};
+
+std::ostream& operator<<(std::ostream& out, const NotAFileCase& c) { return out << c.name; }
+
+class NotAFile : public OutputPlacement, public testing::WithParamInterface<NotAFileCase> {};
+
+TEST_P(NotAFile, IsWrongUsageAndStaysAsItWas) {
+    platform::FileDescriptor kept(-1);
+    const std::optional<std::filesystem::path> output = GetParam().make(outputs.path(), kept);
+    if (!output) GTEST_SKIP() << "only root makes this kind of file";
+    ASSERT_FALSE(output->empty()) << "the output could not be made";
+    const auto before = everything();
+    for (const Program& program : programs) {
+        const ProgramRun result = run(program, {package.string(), output->string()});
+        EXPECT_EQ(result.status, 2) << program.path << " " << *output << "\n" << result.output;
+        EXPECT_NE(result.output.find("OUTPUT must be a regular file"), std::string::npos)
+            << result.output;
+    }
+    EXPECT_EQ(everything(), before);
+}
+
+std::optional<std::filesystem::path> fifoIn(const std::filesystem::path& folder,
+                                            platform::FileDescriptor&) {
+    const std::filesystem::path fifo = folder / "fifo.png";
+    if (::mkfifo(fifo.c_str(), 0644) != 0) return std::filesystem::path();
+    return fifo;
+}
+
+std::optional<std::filesystem::path> directoryIn(const std::filesystem::path& folder,
+                                                 platform::FileDescriptor&) {
+    const std::filesystem::path directory = folder / "directory.png";
     std::filesystem::create_directory(directory);
-    const std::filesystem::path socketPath = outputs.path() / "socket.png";
-    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return directory;
+}
+
+std::optional<std::filesystem::path> socketIn(const std::filesystem::path& folder,
+                                              platform::FileDescriptor& kept) {
+    const std::filesystem::path socketPath = folder / "socket.png";
+    kept = platform::FileDescriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    std::vector<std::filesystem::path> outputsToRefuse{fifo, directory, socketPath, outputs.path()};
-    if (::geteuid() == 0) {
-        // A device like /dev/null, which a run as root once replaced.
-        const std::filesystem::path device = outputs.path() / "null";
-        ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
-        outputsToRefuse.push_back(device);
-    }
-    const auto before = everything();
-    for (const Program& program : programs) {
-        for (const std::filesystem::path& output : outputsToRefuse) {
-            const ProgramRun result = run(program, {package.string(), output.string()});
-            EXPECT_EQ(result.status, 2) << program.path << " " << output << "\n" << result.output;
-            EXPECT_NE(result.output.find("OUTPUT must be a regular file"), std::string::npos)
-                << result.output;
-        }
-    }
-    EXPECT_EQ(everything(), before);
-    ::close(listening);
+    const bool bound =
+        ::bind(kept.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    return bound ? socketPath : std::filesystem::path();
 }
+
+// A device like /dev/null, which a run as root once replaced.
+std::optional<std::filesystem::path> deviceIn(const std::filesystem::path& folder,
+                                              platform::FileDescriptor&) {
+    if (::geteuid() != 0) return std::nullopt;
+    const std::filesystem::path device = folder / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+        return std::filesystem::path();
+    }
+    return device;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputPlacement, NotAFile,
+    testing::Values(NotAFileCase{"Fifo", fifoIn}, NotAFileCase{"Directory", directoryIn},
+                    NotAFileCase{"Socket", socketIn},
+                    NotAFileCase{"TheOutputFolder",
+                                 [](const std::filesystem::path& folder,
+                                    platform::FileDescriptor&) { return std::optional(folder); }},
+                    NotAFileCase{"Device", deviceIn}),
+    testing_support::rowName<NotAFileCase>);
 
 // The places a run is given: the package, its output folder, and a link to the package there.
 struct Places {
