@@ -399,19 +399,31 @@ TEST_F(InterruptedRun, AKilledReaderEndsWithStatusOneAndNothingWritten) {
 
 // Even a reader let go once its program is dead writes nothing anywhere. (The run that the test
 // collects ends only when the reader has ended too, as the reader holds its output open.)
-TEST_F(InterruptedRun, AKilledProgramLeavesNothingEvenWhenItsReaderGoesOn) {
-    for (const int signal : {SIGTERM, SIGKILL}) {
-        expectNothingWritten(
-            {},
-            [signal](pid_t program, pid_t held) {
-                ::kill(program, signal);
-                siginfo_t ended{};
-                ::waitid(P_PID, static_cast<id_t>(program), &ended, WEXITED | WNOWAIT);
-                testing_support::releaseHeld(held);
-            },
-            -1, "");
-    }
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+std::ostream& operator<<(std::ostream& out, const SignalCase& c) { return out << c.name; }
+
+class KilledProgram : public InterruptedRun, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(KilledProgram, LeavesNothingEvenWhenItsReaderGoesOn) {
+    expectNothingWritten(
+        {},
+        [signal = GetParam().signal](pid_t program, pid_t held) {
+            ::kill(program, signal);
+            siginfo_t ended{};
+            ::waitid(P_PID, static_cast<id_t>(program), &ended, WEXITED | WNOWAIT);
+            testing_support::releaseHeld(held);
+        },
+        -1, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(InterruptedRun, KilledProgram,
+                         testing::Values(SignalCase{"Terminated", SIGTERM},
+                                         SignalCase{"Killed", SIGKILL}),
+                         testing_support::rowName<SignalCase>);
 
 // The memory file `name` as the held reader has it, opened anew for writing.
 int openMemoryFileOf(pid_t held, const std::string& name) {
