@@ -115,11 +115,11 @@ static void kestrin_thumbnailer_create(TumblerAbstractThumbnailer* thumbnailer,
 }
 
 static void kestrin_thumbnailer_get_property(GObject* object, guint id, GValue* value,
-                                             GParamSpec* spec) {
+                                             GParamSpec* pspec) {
     if (id == PROP_EXEC) {
         g_value_set_string(value, KESTRIN_THUMBNAIL_PROGRAM);
     } else {
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
     }
 }
 

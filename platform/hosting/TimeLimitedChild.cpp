@@ -14,6 +14,7 @@
 #include <exception>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
 #include "platform/base/CocoaError.h"
 #include "platform/base/FileDescriptor.h"
@@ -113,8 +114,10 @@ bool takeStandardDescriptors(int errors) {
 }
 
 ChildEnd endOf(int status, std::string errorLines) {
-    if (WIFSIGNALED(status)) return {ChildEnd::Way::signalled, WTERMSIG(status), errorLines};
-    return {ChildEnd::Way::exited, WEXITSTATUS(status), errorLines};
+    if (WIFSIGNALED(status)) {
+        return {ChildEnd::Way::signalled, WTERMSIG(status), std::move(errorLines)};
+    }
+    return {ChildEnd::Way::exited, WEXITSTATUS(status), std::move(errorLines)};
 }
 
 // Relays what is there to read; false once the child's side is closed, or, for a descriptor that
