@@ -9,7 +9,8 @@
 #  - the preview card as PNG, against `gdk-pixbuf-thumbnailer -s 740` of the cover;
 #  - kestrin-info and KestrinThumbnail on the package at the limits, against `openssl dgst`;
 #  - a batch of 200 books and 200 plain folders through the thumbnailer entry's command line,
-#    against gdk-pixbuf-thumbnailer on the 200 covers.
+#    against gdk-pixbuf-thumbnailer on the 200 covers; then the same batches with 8 at once, as
+#    tumbler and GNOME's thumbnail factory may run them, for the most memory held at once.
 # The cover is a generated photograph, a 600x900 JPEG of about 70 KB (COVER `photo`, the default);
 # `photo-large` is the same picture at 1200x1800, `photo-ebook` at 1600x2560 (the usual e-book
 # cover, which a thumbnail draws from an eighth of it), and `lighthouse` the example's flat
@@ -118,4 +119,10 @@ paste -d ' ' "$work/mixed.median" "$work/folders.median" "$work/covers.median" |
            $1 / 1000, $2, $7 / 1000, $8, $1 / $7
     printf "batch of 200 plain folders alone: %.0f ms, %.2f ms and %d page faults a refusal\n",
            $4 / 1000, $4 / 1000 / $6, $5 / $6 }'
+for list in mixed covers; do
+    "$timer" parallel 8 "$work/$list.list" >"$work/$list.parallel"
+done
+paste -d ' ' "$work/mixed.parallel" "$work/covers.parallel" | awk '{
+    printf "batch with 8 at once: %.0f ms, at most %.1f MiB PSS (%.1f MiB RSS) at once, against %.0f ms and %.1f MiB PSS (%.1f MiB RSS) for gdk-pixbuf-thumbnailer\n",
+           $1 / 1000, $2 / 1024, $3 / 1024, $5 / 1000, $6 / 1024, $7 / 1024 }'
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
