@@ -1,14 +1,15 @@
 #!/bin/sh
 # The programs start without the drawing and text stack, ICU or libcrypto: those come with the
 # modules, loaded once a request needs them, so refusing a folder that is no package loads none
-# of them. Checked with ldd, which lists every library a program loads before it runs.
+# of them. Nor do they load libseccomp: their system call filter is built with them. Checked with
+# ldd, which lists every library a program loads before it runs.
 # Usage: linking_test.sh BUILD_DIR
 set -eu
 build=$1
 status=0
 for program in tools/kestrin-info thumbnail/KestrinThumbnail preview/KestrinPreview; do
     found=$(ldd "$build/$program" | awk '{ print $1 }' |
-        grep -E -o 'lib(cairo|pango|harfbuzz|fontconfig|freetype|X11|xcb|gdk_pixbuf|png|icu|crypto)[^ ]*' |
+        grep -E -o 'lib(cairo|pango|harfbuzz|fontconfig|freetype|X11|xcb|gdk_pixbuf|png|icu|crypto|seccomp)[^ ]*' |
         tr '\n' ' ') || true
     if [ -n "$found" ]; then
         echo "linking test: $program loads at start: $found" >&2
