@@ -2,7 +2,7 @@
 // beyond its own files and memory: sockets of every kind, starting programs or processes, io_uring,
 // tracing and other processes' memory, limits and priorities, changes to files' metadata, System V
 // IPC, watching files, new namespaces and mounts, kernel interfaces that exploits favour, what only
-// root could do, and typing into its terminal (SystemCallFilter.cpp lists each call and why).
+// root could do, and typing into its terminal (rules/SystemCallRules.cpp lists each call and why).
 // Everything else stays allowed: reading files, mapping and loading libraries, threads, writing
 // through the descriptors it holds. A denied call fails with EPERM, an ordinary failure for a
 // library that tries it.
