@@ -9,9 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <system_error>
 
 #include "platform/base/FileDescriptor.h"
 #include "platform/base/UniqueCPtr.h"

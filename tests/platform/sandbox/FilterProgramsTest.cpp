@@ -79,9 +79,7 @@ struct Process {
     pid_t self;
 };
 
-std::ostream& operator<<(std::ostream& out, const Process& process) {
-    return out << process.name;
-}
+std::ostream& operator<<(std::ostream& out, const Process& process) { return out << process.name; }
 
 class FilterProgramsAt : public testing::TestWithParam<Process> {};
 
@@ -113,6 +111,7 @@ std::vector<std::uint64_t> argumentValues(pid_t self) {
 
 TEST_P(FilterProgramsAt, DecideAsLibseccomp) {
     const pid_t self = GetParam().self;
+    const auto own = static_cast<std::uint64_t>(self);
     const std::vector<sock_filter> reference = platform::exportSystemCallFilter(self);
     const InstalledFilters installed(self);
     const std::uint32_t native = fixedSystemCallFilter.architecture;
@@ -124,7 +123,7 @@ TEST_P(FilterProgramsAt, DecideAsLibseccomp) {
     for (const std::uint32_t architecture : architectures) {
         for (std::uint32_t number = 0; number < 512; ++number) {
             for (const std::uint32_t call : {number, number | x32Bit}) {
-                for (const std::uint64_t value : {std::uint64_t{0}, values[4], values[9]}) {
+                for (const std::uint64_t value : {std::uint64_t{0}, own + 1, ~std::uint64_t{0}}) {
                     const seccomp_data data = callOf(architecture, call, value, value);
                     ASSERT_EQ(installed.decide(data), decideAlone(reference, data))
                         << "call " << call << " of " << architecture << " with " << value;
@@ -170,8 +169,10 @@ TEST_P(FilterProgramsAt, LetAProcessAimOnlyAtItself) {
         {"setpriority on itself", callOf(native, SYS_setpriority, PRIO_PROCESS, own), allowed},
         {"setpriority on a user", callOf(native, SYS_setpriority, PRIO_USER, own), denied},
         {"ioprio_set on a group", callOf(native, SYS_ioprio_set, IOPRIO_WHO_PGRP, 0), denied},
+#if defined(__x86_64__)
         {"socketcall in 32 bits", callOf(AUDIT_ARCH_I386, 102, 1), killed},
         {"socket in x32", callOf(native, 0x40000000 | SYS_socket), killed},
+#endif
     };
     for (const Row& row : rows) EXPECT_EQ(installed.decide(row.call), row.answer) << row.what;
 }
