@@ -67,7 +67,7 @@ struct EncodedImage {
     ImageFormat format;
     ImageDecoder decoder;
     bool transposed = false;             // its orientation tag turns it by a quarter
-    std::optional<JpegEighth> eighth{};  // what libjpeg's check decoded, when it is small
+    std::optional<JpegEighth> eighth{};  // what libjpeg's check decoded, when worth keeping
 };
 
 // An image's raster, or its bytes.
@@ -99,7 +99,8 @@ struct DirectJpeg {
 std::optional<DirectJpeg> decodeJpegDirectly(std::span<const std::byte> bytes,
                                              std::optional<PixelSize> target);
 // The same decode at the least size, which checks the whole stream as the loader checks it: the
-// natural size, and the rows decoded when they are few enough to keep.
+// natural size, and the rows decoded when a thumbnail may be drawn from them and they are few
+// enough to keep (else only the last row is decoded).
 struct CheckedJpeg {
     Size naturalSize;
     std::optional<JpegEighth> eighth;

@@ -125,6 +125,21 @@ bool decodeRows(JpegDecompression& jpeg, std::span<JSAMPLE> rows, BoxFilter* fil
     return info.err->num_warnings == 0;
 }
 
+// Reads and checks every row as decodeRows does, but decodes only the last into `row`: libjpeg
+// passes over the others by their entropy decoding alone, which meets the same damage and warns the
+// same. Skipping to the very end would leave the last rows' data unread. True when no row gave a
+// warning.
+bool checkRows(JpegDecompression& jpeg, std::span<JSAMPLE> row) {
+    if (setjmp(jpeg.errors.jump)) return false;
+    jpeg_decompress_struct& info = jpeg.info;
+    if (!jpeg_start_decompress(&info)) return false;
+    jpeg_skip_scanlines(&info, info.output_height - 1);
+    JSAMPROW next[] = {row.data()};
+    if (jpeg_read_scanlines(&info, next, 1) != 1) return false;
+    jpeg_finish_decompress(&info);
+    return info.err->num_warnings == 0;
+}
+
 // Dots per inch as the loader gives them: whole numbers, from dots per centimetre rounded.
 double dotsPerInch(const jpeg_decompress_struct& info, unsigned density) noexcept {
     switch (info.density_unit) {
@@ -167,6 +182,10 @@ Size naturalSizeOf(const jpeg_decompress_struct& info) {
 // An image keeps the rows its check decoded only while they are few: 1 MiB holds the eighth of a
 // colour JPEG of about 4,700 x 4,700 pixels. Larger ones are decoded again when drawn.
 constexpr std::size_t maxKeptEighthSamples = std::size_t{1} << 20;
+// Nor are they worth decoding when even the smallest thumbnail a desktop asks for (128 pixels, the
+// freedesktop "normal" size) is drawn at a larger scale: the check then reads the stream without
+// making rows of it.
+constexpr std::int64_t minKeptEighthSide = 128;
 
 // The size of the kept rows when a drawing over `target` would decode at an eighth too.
 std::optional<PixelSize> eighthFor(const JpegEighth& eighth, std::optional<PixelSize> target) {
@@ -211,9 +230,11 @@ std::optional<CheckedJpeg> checkJpegDirectly(std::span<const std::byte> bytes) {
     const std::size_t rowSamples = static_cast<std::size_t>(jpeg.info.output_width) *
                                    static_cast<std::size_t>(header->channels);
     const std::size_t samples = rowSamples * jpeg.info.output_height;
-    const bool kept = samples <= maxKeptEighthSamples;
+    const bool kept =
+        samples <= maxKeptEighthSamples &&
+        longerSide({jpeg.info.output_width, jpeg.info.output_height}) >= minKeptEighthSide;
     std::vector<JSAMPLE> rows(kept ? samples : rowSamples);
-    if (!decodeRows(jpeg, rows, nullptr)) return std::nullopt;
+    if (!(kept ? decodeRows(jpeg, rows, nullptr) : checkRows(jpeg, rows))) return std::nullopt;
     CheckedJpeg checked{naturalSizeOf(jpeg.info), std::nullopt};
     if (kept) checked.eighth = JpegEighth{header->image, header->channels, std::move(rows)};
     return checked;

@@ -17,6 +17,7 @@
 #include "platform/images/ImageDecoding.h"
 #include "platform/pixbuf/PixbufLoaderDecoding.h"
 #include "support/GeneratedImages.h"
+#include "support/TestRows.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ std::vector<Sample> samples() {
     const std::string grey = testing_support::greyJpeg(600, 900, 300);
     return {
         {"grey, 300 dpi", grey, true},
+        {"grey, its eighth kept", testing_support::greyJpeg(1200, 1800), true},
         {"grey, Mozilla", contents(corpus / "mozilla" / "jpg-gray.jpg"), true},
         {"colour with a colour profile", contents(corpus / "mozilla" / "jpg-srgb-icc.jpg"), true},
         {"restart markers", contents(corpus / "restarts.jpg"), true},
@@ -204,8 +206,8 @@ TEST(JpegDecodingTest, DirectDecodingGivesWhatTheLoaderGives) {
 
 TEST(JpegDecodingTest, ImagesDrawWithTheDecoderThatCheckedThem) {
     // The loader's files go straight to it for every drawing, and come out as it gives them. What
-    // libjpeg decodes at an eighth (here at 64 x 64 and at the natural size of one pixel) comes
-    // from the rows its check decoded, the rest from a decode of its own.
+    // libjpeg decodes at an eighth comes from the rows its check decoded where it kept them (here
+    // the large grey image at 64 x 64), the rest from a decode of its own.
     const std::vector<std::optional<PixelSize>> targets{std::nullopt, PixelSize{64, 64},
                                                         PixelSize{169, 254}};
     for (const Sample& sample : allSamples()) {
@@ -216,7 +218,9 @@ TEST(JpegDecodingTest, ImagesDrawWithTheDecoderThatCheckedThem) {
         const auto& encoded = std::get<platform::EncodedImage>(image->contents().source);
         EXPECT_EQ(encoded.decoder, sample.direct ? platform::ImageDecoder::libjpeg
                                                  : platform::ImageDecoder::pixbufLoader);
-        EXPECT_EQ(encoded.eighth.has_value(), sample.direct);
+        if (!sample.direct) {
+            EXPECT_FALSE(encoded.eighth);
+        }
         for (const std::optional<PixelSize>& target : targets) {
             const std::optional<platform::Bitmap> drawn =
                 platform::rasterForDrawing(image->contents(), target);
@@ -227,5 +231,80 @@ TEST(JpegDecodingTest, ImagesDrawWithTheDecoderThatCheckedThem) {
         }
     }
 }
+
+// Damage anywhere in the stream, its last rows too, fails the check as it fails a whole decode,
+// whether the check keeps the rows it decodes or only reads them; the loader then decides.
+struct Damage {
+    std::string name;
+    std::string (*apply)(std::string jpeg);
+    bool damaged;
+};
+
+std::size_t entropyStart(const std::string& jpeg) {
+    const std::size_t scan = jpeg.find("\xff\xda");
+    return scan + 2 +
+           (static_cast<unsigned char>(jpeg[scan + 2]) << 8 |
+            static_cast<unsigned char>(jpeg[scan + 3]));
+}
+
+// The generated images code every block with zero bits, so a set bit is a code no table holds.
+std::vector<Damage> damages() {
+    return {
+        {"Intact", [](std::string jpeg) { return jpeg; }, false},
+        {"DataAfterItsEnd", [](std::string jpeg) { return jpeg + "trailing"; }, false},
+        {"CutInItsLastRow", [](std::string jpeg) { return jpeg.substr(0, jpeg.size() - 5); }, true},
+        {"CutBeforeItsEndMarker", [](std::string jpeg) { return jpeg.substr(0, jpeg.size() - 2); },
+         true},
+        {"BadCodeInItsFirstRow",
+         [](std::string jpeg) {
+             jpeg[entropyStart(jpeg)] = '\x80';
+             return jpeg;
+         },
+         true},
+        {"BadCodeInItsLastRow",
+         [](std::string jpeg) {
+             jpeg[jpeg.size() - 4] = '\x80';
+             return jpeg;
+         },
+         true},
+        {"RestartMarkerAmidItsData",
+         [](std::string jpeg) {
+             const std::size_t start = entropyStart(jpeg);
+             return jpeg.insert(start + (jpeg.size() - start) / 2, "\xff\xd0");
+         },
+         true},
+        {"BytesBeforeItsEndMarker",
+         [](std::string jpeg) { return jpeg.insert(jpeg.size() - 2, "sixteen stray by"); }, true},
+    };
+}
+
+class JpegCheckTest : public testing::TestWithParam<Damage> {};
+
+TEST_P(JpegCheckTest, MeetsWhatADecodeMeets) {
+    const Damage& damage = GetParam();
+    struct Base {
+        std::string name;
+        std::string jpeg;
+        bool keepsEighth;  // an eighth large enough to draw a thumbnail from
+    };
+    const std::vector<Base> bases{{"rows read", testing_support::greyJpeg(600, 900), false},
+                                  {"rows kept", testing_support::greyJpeg(1200, 1800), true}};
+    for (const Base& base : bases) {
+        SCOPED_TRACE(base.name);
+        const std::string jpeg = damage.apply(base.jpeg);
+        ASSERT_EQ(platform::decodeJpegDirectly(bytes(jpeg), PixelSize{1, 1}).has_value(),
+                  !damage.damaged);
+        const std::optional<platform::Image> image = platform::decodeImage(bytes(jpeg));
+        if (damage.damaged && !image) continue;  // the loader shows nothing of it either
+        ASSERT_TRUE(image);
+        const auto& encoded = std::get<platform::EncodedImage>(image->contents().source);
+        EXPECT_EQ(encoded.decoder, damage.damaged ? platform::ImageDecoder::pixbufLoader
+                                                  : platform::ImageDecoder::libjpeg);
+        EXPECT_EQ(encoded.eighth.has_value(), !damage.damaged && base.keepsEighth);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(JpegCheck, JpegCheckTest, testing::ValuesIn(damages()),
+                         testing_support::rowName<Damage>);
 
 }  // namespace
