@@ -2,6 +2,9 @@
 // count quietly take their defaults. The order of the steps decides which error a broken package
 // yields.
 #include <array>
+#include <cstddef>
+#include <future>
+#include <utility>
 
 #include "model/BookPreview.h"
 #include "model/BoundedData.h"
@@ -160,35 +163,73 @@ class BookDigest {
     platform::ByteBuffer bytes_;
 };
 
-// The book file, keeping only what the reader uses, and its digest when a page count is wanted.
+// A digest that may never be needed: taken when first asked for, on the thread that asks, or on
+// another thread started at once, to overlap this one's work.
+template <typename Digest>
+using PendingDigest = std::shared_future<Digest>;
+
+template <typename Work>
+auto whenAskedFor(Work work) {
+    return std::async(std::launch::deferred, std::move(work)).share();
+}
+
+// Where the system gives no thread, the work waits until it is asked for instead.
+template <typename Work>
+auto startedAside(Work work) {
+    return std::async(std::launch::async | std::launch::deferred, std::move(work)).share();
+}
+
+// From this size of book file, its digest and the styles file's are taken on threads of their own
+// while the book is parsed; below it, the parse is too short to hide a thread's start behind.
+constexpr std::size_t hashedAsideFrom = std::size_t{1} << 20;
+
+// The book file, keeping only what the reader uses, and when a page count is wanted, its digest
+// and the styles file's.
 struct Book {
     Value value;
     std::optional<BookDigest> digest;
+    PendingDigest<std::optional<std::string>> stylesDigest;
 };
 
-Book readBook(const FileUrl& root, const FileUrl& bookFile, BookPreview::PageCount pageCount) {
-    platform::ByteBuffer bytes = boundedData(bookFile, limits::bookFile);
+Book readBook(const FileUrl& root, const Manifest& manifest, BookPreview::PageCount pageCount) {
+    platform::ByteBuffer bytes = boundedData(manifest.bookFile, limits::bookFile);
     // Chapters and everything else are checked but not kept: only these are ever read.
     static constexpr std::array<std::string_view, 2> neededKeys{"metadata", "assets"};
-    if (pageCount == BookPreview::PageCount::unwanted)
-        return {platform::json::parseKeepingInPlace(std::move(bytes), neededKeys), std::nullopt};
+    if (pageCount == BookPreview::PageCount::unwanted) {
+        return {
+            platform::json::parseKeepingInPlace(std::move(bytes), neededKeys), std::nullopt, {}};
+    }
 
     // Parsing in place is faster but overwrites the bytes, so the digest is taken first, when the
-    // package has a preview cache to need it. Without one (as far as can be seen now: pages()
-    // reads the cache itself later), the bytes are parsed as they are and hashed only if a cache
-    // turns up after all.
+    // package has a preview cache to need it; for a large book, on another thread while this one
+    // parses without writing, and the styles file's beside it, since a matching book digest
+    // will want it. Without a cache (as far as can be seen now: pages() reads the cache itself
+    // later), the bytes are parsed as they are and hashed only if a cache turns up after all.
+    const auto stylesFile = [url = manifest.stylesFile] { return stylesDigest(url); };
     const std::optional<FileUrl> cache = previewCacheUrl(root);
     if (cache && platform::fileExists(*cache)) {
-        BookDigest bookDigest(digest(bytes.bytes()));
-        return {platform::json::parseKeepingInPlace(std::move(bytes), neededKeys),
-                std::move(bookDigest)};
+        if (bytes.size() < hashedAsideFrom) {
+            BookDigest bookDigest(digest(bytes.bytes()));
+            return {platform::json::parseKeepingInPlace(std::move(bytes), neededKeys),
+                    std::move(bookDigest), whenAskedFor(stylesFile)};
+        }
+        const PendingDigest<std::string> bookDigest =
+            startedAside([&bytes] { return digest(bytes.bytes()); });
+        PendingDigest<std::optional<std::string>> stylesDigest = startedAside(stylesFile);
+        std::optional<Value> value;
+        try {
+            value = platform::json::parseKeeping(bytes, neededKeys);
+        } catch (...) {
+            bookDigest.get();  // a digest that fails, fails first, as when it was taken first
+            throw;
+        }
+        return {*std::move(value), BookDigest(bookDigest.get()), std::move(stylesDigest)};
     }
     Value value = platform::json::parseKeeping(bytes, neededKeys);
-    return {std::move(value), BookDigest(std::move(bytes))};
+    return {std::move(value), BookDigest(std::move(bytes)), whenAskedFor(stylesFile)};
 }
 
-std::optional<std::int64_t> pages(const FileUrl& root, const BookDigest& bookDigest,
-                                  const FileUrl& stylesFile, const Reasons& reasons) {
+std::optional<std::int64_t> pages(const FileUrl& root, const Book& book, const Reasons& reasons) {
     const auto noPages = [&](std::string_view reason) {
         reasons.defaulted(RecordField::pages, reason);
         return std::nullopt;
@@ -209,11 +250,11 @@ std::optional<std::int64_t> pages(const FileUrl& root, const BookDigest& bookDig
     const std::optional<Value> source = cache->member("source");
     if (!source || !isObjectOfStrings(*source))
         return noPages("the preview cache's source is not an object of strings");
-    if (!hashMatches(*source, "bookHash", bookDigest.value()))
+    if (!hashMatches(*source, "bookHash", book.digest->value()))
         return noPages("bookHash does not match the book file");
 
-    // Read only now: the styles file matters only while a page count can still result.
-    const std::optional<std::string> stylesHash = stylesDigest(stylesFile);
+    // Asked for only now: the styles file matters only while a page count can still result.
+    const std::optional<std::string>& stylesHash = book.stylesDigest.get();
     if (!stylesHash) return noPages("the styles file cannot be read within its limit");
     if (!hashMatches(*source, "stylesHash", *stylesHash))
         return noPages("stylesHash does not match the styles file");
@@ -238,7 +279,7 @@ BookPreview readPackage(const FileUrl& url, BookPreview::PageCount pageCount,
     const FileUrl root = url.resolvingSymlinksInPath().standardized();
     const Manifest manifest = readManifest(root);
 
-    const Book book = readBook(root, manifest.bookFile, pageCount);
+    const Book book = readBook(root, manifest, pageCount);
     if (!book.value.isObject()) throwCorruptFile();
     const std::optional<Value> metadata = book.value.member("metadata");
     if (!metadata || !metadata->isObject()) throwCorruptFile();
@@ -247,7 +288,7 @@ BookPreview readPackage(const FileUrl& url, BookPreview::PageCount pageCount,
     std::optional<platform::Image> bookCover =
         cover(book.value, *metadata, manifest.assetsDirectory, reasons);
     const std::optional<std::int64_t> bookPages =
-        book.digest ? pages(root, *book.digest, manifest.stylesFile, reasons) : std::nullopt;
+        book.digest ? pages(root, book, reasons) : std::nullopt;
     std::string bookAuthor = author(*metadata, reasons);
     return BookPreview(std::move(bookTitle), std::move(bookAuthor), std::move(bookCover),
                        bookPages);
