@@ -49,5 +49,18 @@ done
 cp "$prefix/modules.orig/kestrin-unicode.so" "$modules/kestrin-digest.so"
 expect "modules without their table" "undefined symbol: [A-Za-z]*"
 
+# A large book is hashed while it is parsed; a digest that cannot be taken is still what a book
+# that is no JSON reports, as when the digest came first.
+large=$prefix/Large.kbook
+cp -R "$package" "$large"
+head -c 2000000 /dev/zero | tr '\0' '[' >"$large/book.json"
+status=0
+"$prefix"/bin/kestrin-info "$large" >"$prefix/stdout" 2>"$prefix/stderr" || status=$?
+if [ "$status" -ne 1 ] || ! grep -q "^kestrin-info: $modules/kestrin-digest\.so: " "$prefix/stderr"; then
+    echo "large book without the digest module: kestrin-info exited with $status, saying:"
+    cat "$prefix/stderr"
+    failures=1
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "broken install test: passed"

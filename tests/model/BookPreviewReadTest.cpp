@@ -655,6 +655,44 @@ INSTANTIATE_TEST_SUITE_P(
                  "stylesHash": "$stylesHash"}})")}),
     testing_support::rowName<Case>);
 
+// A book of 2 MiB, whose digest and the styles file's are taken on threads of their own while it is
+// parsed, after `then`.
+Change largeBook(Change then = [](BookPackageBuilder&) {}) {
+    return [then = std::move(then)](BookPackageBuilder& b) {
+        b.book.insert(1, R"("padding": ")" + std::string(std::size_t{2} << 20, 'p') + R"(", )");
+        then(b);
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(LargeBook, RecordTest,
+                         testing::Values(RecordCase{"PageCount", largeBook(), sound},
+                                         RecordCase{"MissingStylesHashedAsEmpty",
+                                                    largeBook([](auto& b) {
+                                                        b.styles.reset();
+                                                        b.previewCache = cacheWith(
+                                                            "$bookHash", emptyDigest, "7");
+                                                    }),
+                                                    {"The Book", "A. Writer", true, 7}}),
+                         testing_support::rowName<RecordCase>);
+
+INSTANTIATE_TEST_SUITE_P(
+    LargeBook, NoPageCountTest,
+    testing::Values(Case{"BookHashStale",
+                         largeBook(cacheChange(cacheWith(emptyDigest, "$stylesHash", "42")))},
+                    Case{"StylesHashOfAnotherFile",
+                         largeBook(cacheChange(cacheWith("$bookHash", "$bookHash", "42")))},
+                    Case{"StylesFileEmpty", largeBook([](auto& b) { b.styles = ""; })}),
+    testing_support::rowName<Case>);
+
+INSTANTIATE_TEST_SUITE_P(
+    LargeBook, FatalTest,
+    testing::Values(FatalCase{"NotJson", largeBook([](auto& b) { b.book.pop_back(); }), notJson},
+                    FatalCase{"MetadataMissing", largeBook([](auto& b) {
+                                  b.book.replace(b.book.find("metadata"), 8, "metadata0");
+                              }),
+                              corrupt}),
+    testing_support::rowName<FatalCase>);
+
 TEST_F(BookPreviewReadTest, PackageReachedThroughLinkIsNamedAfterLink) {
     BookPackageBuilder builder;
     builder.name = "Real.kbook";
