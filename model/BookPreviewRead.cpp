@@ -3,11 +3,14 @@
 // yields.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <future>
+#include <span>
 #include <utility>
 
 #include "model/BookPreview.h"
 #include "model/BoundedData.h"
+#include "model/ConcurrentDigest.h"
 #include "model/ConfinedUrl.h"
 #include "model/CoverAsset.h"
 #include "model/Digest.h"
@@ -163,70 +166,78 @@ class BookDigest {
     platform::ByteBuffer bytes_;
 };
 
-// A digest that may never be needed: taken when first asked for, on the thread that asks, or on
-// another thread started at once, to overlap this one's work.
-template <typename Digest>
-using PendingDigest = std::shared_future<Digest>;
+// The styles file's digest, which may never be needed: taken when first asked for, on the thread
+// that asks, or on another thread started at once, to overlap this one's work.
+using StylesDigest = std::shared_future<std::optional<std::string>>;
 
-template <typename Work>
-auto whenAskedFor(Work work) {
-    return std::async(std::launch::deferred, std::move(work)).share();
+StylesDigest stylesDigestWhenAskedFor(const FileUrl& stylesFile) {
+    return std::async(std::launch::deferred, [stylesFile] { return stylesDigest(stylesFile); })
+        .share();
 }
 
-// Where the system gives no thread, the work waits until it is asked for instead.
-template <typename Work>
-auto startedAside(Work work) {
-    return std::async(std::launch::async | std::launch::deferred, std::move(work)).share();
+// Where the system gives no thread, the digest waits until it is asked for instead.
+StylesDigest stylesDigestStartedAside(const FileUrl& stylesFile) {
+    return std::async(std::launch::async | std::launch::deferred,
+                      [stylesFile] { return stylesDigest(stylesFile); })
+        .share();
 }
 
 // From this size of book file, its digest and the styles file's are taken on threads of their own
-// while the book is parsed; below it, the parse is too short to hide a thread's start behind.
-constexpr std::size_t hashedAsideFrom = std::size_t{1} << 20;
+// while the book is read and parsed; below it, that is too short to hide a thread's start behind.
+constexpr std::int64_t hashedAsideFrom = std::int64_t{1} << 20;
+
+// Chapters and everything else are checked but not kept: only these are ever read.
+constexpr std::array<std::string_view, 2> neededKeys{"metadata", "assets"};
 
 // The book file, keeping only what the reader uses, and when a page count is wanted, its digest
 // and the styles file's.
 struct Book {
     Value value;
     std::optional<BookDigest> digest;
-    PendingDigest<std::optional<std::string>> stylesDigest;
+    StylesDigest stylesDigest;
 };
 
-Book readBook(const FileUrl& root, const Manifest& manifest, BookPreview::PageCount pageCount) {
-    platform::ByteBuffer bytes = boundedData(manifest.bookFile, limits::bookFile);
-    // Chapters and everything else are checked but not kept: only these are ever read.
-    static constexpr std::array<std::string_view, 2> neededKeys{"metadata", "assets"};
-    if (pageCount == BookPreview::PageCount::unwanted) {
-        return {
-            platform::json::parseKeepingInPlace(std::move(bytes), neededKeys), std::nullopt, {}};
+// A large book whose page count a preview cache may give: another thread hashes it as it is read
+// and while it is parsed (which leaves the bytes as they are), and a third hashes the styles file,
+// which a matching book digest will want.
+Book readHashingAside(const platform::LocatedFile& file, std::int64_t size,
+                      const FileUrl& stylesFile) {
+    StylesDigest styles = stylesDigestStartedAside(stylesFile);
+    platform::ByteBuffer bytes;
+    ConcurrentDigest bookDigest;  // after the bytes, so that it is done with them first
+    file.read(size, bytes, [&](std::span<const std::byte> read) { bookDigest.arrived(read); });
+    std::optional<Value> value;
+    try {
+        value = platform::json::parseKeeping(bytes, neededKeys);
+    } catch (...) {
+        bookDigest.value();  // a digest that fails, fails first, as when it was taken first
+        throw;
     }
+    return {*std::move(value), BookDigest(bookDigest.value()), std::move(styles)};
+}
+
+Book readBook(const FileUrl& root, const Manifest& manifest, BookPreview::PageCount pageCount) {
+    const platform::LocatedFile file(manifest.bookFile);
+    const std::int64_t size = boundedSize(file, limits::bookFile);
+    if (pageCount == BookPreview::PageCount::unwanted)
+        return {platform::json::parseKeepingInPlace(file.read(size), neededKeys), std::nullopt, {}};
 
     // Parsing in place is faster but overwrites the bytes, so the digest is taken first, when the
-    // package has a preview cache to need it; for a large book, on another thread while this one
-    // parses without writing, and the styles file's beside it, since a matching book digest
-    // will want it. Without a cache (as far as can be seen now: pages() reads the cache itself
-    // later), the bytes are parsed as they are and hashed only if a cache turns up after all.
-    const auto stylesFile = [url = manifest.stylesFile] { return stylesDigest(url); };
+    // package has a preview cache to need it. Without one (as far as can be seen now: pages()
+    // reads the cache itself later), the bytes are parsed as they are and hashed only if a cache
+    // turns up after all.
     const std::optional<FileUrl> cache = previewCacheUrl(root);
-    if (cache && platform::fileExists(*cache)) {
-        if (bytes.size() < hashedAsideFrom) {
-            BookDigest bookDigest(digest(bytes.bytes()));
-            return {platform::json::parseKeepingInPlace(std::move(bytes), neededKeys),
-                    std::move(bookDigest), whenAskedFor(stylesFile)};
-        }
-        const PendingDigest<std::string> bookDigest =
-            startedAside([&bytes] { return digest(bytes.bytes()); });
-        PendingDigest<std::optional<std::string>> stylesDigest = startedAside(stylesFile);
-        std::optional<Value> value;
-        try {
-            value = platform::json::parseKeeping(bytes, neededKeys);
-        } catch (...) {
-            bookDigest.get();  // a digest that fails, fails first, as when it was taken first
-            throw;
-        }
-        return {*std::move(value), BookDigest(bookDigest.get()), std::move(stylesDigest)};
+    const bool cached = cache && platform::fileExists(*cache);
+    if (cached && size >= hashedAsideFrom) return readHashingAside(file, size, manifest.stylesFile);
+    platform::ByteBuffer bytes = file.read(size);
+    if (cached) {
+        BookDigest bookDigest(digest(bytes.bytes()));
+        return {platform::json::parseKeepingInPlace(std::move(bytes), neededKeys),
+                std::move(bookDigest), stylesDigestWhenAskedFor(manifest.stylesFile)};
     }
     Value value = platform::json::parseKeeping(bytes, neededKeys);
-    return {std::move(value), BookDigest(std::move(bytes)), whenAskedFor(stylesFile)};
+    return {std::move(value), BookDigest(std::move(bytes)),
+            stylesDigestWhenAskedFor(manifest.stylesFile)};
 }
 
 std::optional<std::int64_t> pages(const FileUrl& root, const Book& book, const Reasons& reasons) {

@@ -147,10 +147,27 @@ FileDescriptor LocatedFile::openForReading() const {
 }
 
 ByteBuffer LocatedFile::read(std::int64_t atMost) const {
-    const FileDescriptor file = openForReading();
     ByteBuffer buffer(capacityFor(atMost));
-    buffer.setSize(readUpTo(file.get(), {buffer.data(), capacityFor(atMost)}));
+    read(atMost, buffer, [](std::span<const std::byte>) {});
     return buffer;
+}
+
+void LocatedFile::read(std::int64_t atMost, ByteBuffer& buffer,
+                       const std::function<void(std::span<const std::byte>)>& arrived) const {
+    const FileDescriptor file = openForReading();
+    const std::size_t capacity = capacityFor(atMost);
+    buffer.grow(capacity);
+    buffer.setSize(0);
+    // A huge page at a time: a few dozen pieces for the largest file, so that whoever follows the
+    // reading wakes seldom yet stays close behind.
+    for (std::size_t filled = 0; filled < capacity;) {
+        const std::size_t wanted = std::min(capacity - filled, PageMapping::hugePage);
+        const std::size_t count = readUpTo(file.get(), {buffer.data() + filled, wanted});
+        filled += count;
+        buffer.setSize(filled);
+        if (count > 0) arrived(buffer.bytes());
+        if (count < wanted) break;  // the end of the file
+    }
 }
 
 void LocatedFile::readPieces(std::int64_t atMost,

@@ -40,6 +40,13 @@ class LocatedFile {
     // another item has taken its place.
     ByteBuffer read(std::int64_t atMost) const;
 
+    // Reads as read() does into `buffer` (made large enough first), in pieces, handing `arrived`
+    // all the bytes read so far after each, so that another thread may start on them while the
+    // rest arrives. The buffer is the caller's, to outlive whatever uses its bytes, even when
+    // reading fails.
+    void read(std::int64_t atMost, ByteBuffer& buffer,
+              const std::function<void(std::span<const std::byte>)>& arrived) const;
+
     // Reads the item as read() does, but hands its bytes to `consume` in order, in pieces read
     // into one small buffer, so that a large file costs no memory of its size.
     void readPieces(std::int64_t atMost,

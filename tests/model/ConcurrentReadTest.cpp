@@ -28,9 +28,11 @@ struct Expected {
 TEST(ConcurrentReadTest, TwoPackagesReadAtTheSameTimeGiveTheirOwnRecords) {
     const testing_support::TemporaryDirectory directory;
     // One cover through libpng, one through a gdk-pixbuf loader; one page count from a fresh
-    // preview cache, none from the other.
+    // preview cache, of a book large enough that its digests are taken on threads of their own,
+    // none from the other.
     BookPackageBuilder first;
     first.name = "First.kbook";
+    first.book.insert(1, R"("padding": ")" + std::string(std::size_t{2} << 20, 'p') + R"(", )");
     BookPackageBuilder second;
     second.name = "Second.kbook";
     second.book = R"({"metadata": {"title": "Second", "coverImageAssetId": "c"},
