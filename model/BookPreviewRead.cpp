@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <future>
 #include <span>
 #include <utility>
@@ -167,7 +168,7 @@ class BookDigest {
 };
 
 // The styles file's digest, which may never be needed: taken when first asked for, on the thread
-// that asks, or on another thread started at once, to overlap this one's work.
+// that asks, or beside the reading of a large book.
 using StylesDigest = std::shared_future<std::optional<std::string>>;
 
 StylesDigest stylesDigestWhenAskedFor(const FileUrl& stylesFile) {
@@ -175,15 +176,9 @@ StylesDigest stylesDigestWhenAskedFor(const FileUrl& stylesFile) {
         .share();
 }
 
-// Where the system gives no thread, the digest waits until it is asked for instead.
-StylesDigest stylesDigestStartedAside(const FileUrl& stylesFile) {
-    return std::async(std::launch::async | std::launch::deferred,
-                      [stylesFile] { return stylesDigest(stylesFile); })
-        .share();
-}
-
-// From this size of book file, its digest and the styles file's are taken on threads of their own
-// while the book is read and parsed; below it, that is too short to hide a thread's start behind.
+// From this size of book file, its digest and the styles file's are taken on a thread of their
+// own while the book is read and parsed; below it, that is too short to hide a thread's start
+// behind.
 constexpr std::int64_t hashedAsideFrom = std::int64_t{1} << 20;
 
 // Chapters and everything else are checked but not kept: only these are ever read.
@@ -197,14 +192,21 @@ struct Book {
     StylesDigest stylesDigest;
 };
 
-// A large book whose page count a preview cache may give: another thread hashes it as it is read
-// and while it is parsed (which leaves the bytes as they are), and a third hashes the styles file,
-// which a matching book digest will want.
+// A large book whose page count a preview cache may give: another thread hashes the styles file
+// (which a matching book digest will want) while the book's first pieces are read, then the book
+// as it is read and while it is parsed, which leaves the bytes as they are.
 Book readHashingAside(const platform::LocatedFile& file, std::int64_t size,
                       const FileUrl& stylesFile) {
-    StylesDigest styles = stylesDigestStartedAside(stylesFile);
+    std::promise<std::optional<std::string>> styles;
     platform::ByteBuffer bytes;
-    ConcurrentDigest bookDigest;  // after the bytes, so that it is done with them first
+    // After the bytes and the promise, so that its thread is done with them first.
+    ConcurrentDigest bookDigest([&styles, &stylesFile] {
+        try {
+            styles.set_value(stylesDigest(stylesFile));
+        } catch (...) {
+            styles.set_exception(std::current_exception());
+        }
+    });
     file.read(size, bytes, [&](std::span<const std::byte> read) { bookDigest.arrived(read); });
     std::optional<Value> value;
     try {
@@ -213,7 +215,8 @@ Book readHashingAside(const platform::LocatedFile& file, std::int64_t size,
         bookDigest.value();  // a digest that fails, fails first, as when it was taken first
         throw;
     }
-    return {*std::move(value), BookDigest(bookDigest.value()), std::move(styles)};
+    BookDigest digest(bookDigest.value());
+    return {*std::move(value), std::move(digest), styles.get_future().share()};
 }
 
 Book readBook(const FileUrl& root, const Manifest& manifest, BookPreview::PageCount pageCount) {

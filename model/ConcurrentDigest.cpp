@@ -1,12 +1,15 @@
 #include "model/ConcurrentDigest.h"
 
+#include <utility>
+
 #include "model/Digest.h"
 #include "platform/digest/Sha256.h"
 
 namespace model {
 
-ConcurrentDigest::ConcurrentDigest()
-    : digest_(std::async(std::launch::async | std::launch::deferred,
+ConcurrentDigest::ConcurrentDigest(std::function<void()> first)
+    : first_(std::move(first)),
+      digest_(std::async(std::launch::async | std::launch::deferred,
                          [this] { return hashArrivingBytes(); })) {}
 
 ConcurrentDigest::~ConcurrentDigest() {
@@ -35,6 +38,7 @@ std::string ConcurrentDigest::value() {
 }
 
 std::string ConcurrentDigest::hashArrivingBytes() {
+    first_();
     platform::Sha256 running;
     std::size_t hashed = 0;
     for (;;) {

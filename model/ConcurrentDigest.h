@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <span>
@@ -13,8 +14,9 @@ namespace model {
 
 class ConcurrentDigest {
   public:
-    // Starts the thread; where the system gives none, the bytes are hashed when value() asks.
-    ConcurrentDigest();
+    // Starts the thread, which does `first` before it hashes (the bytes wait where they are); where
+    // the system gives no thread, both are done when value() asks.
+    explicit ConcurrentDigest(std::function<void()> first = [] {});
     // Ends the thread without waiting for bytes that will not arrive now.
     ~ConcurrentDigest();
     ConcurrentDigest(const ConcurrentDigest&) = delete;
@@ -30,6 +32,7 @@ class ConcurrentDigest {
   private:
     std::string hashArrivingBytes();
 
+    std::function<void()> first_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::span<const std::byte> bytes_;  // all that have arrived

@@ -1,6 +1,7 @@
 // kestrin-info [--why] [--timeout SECONDS] INPUT: prints what the extensions read from a book
 // package, as one JSON object; with --why, also why each field that took its default did so, on
 // standard error.
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -103,6 +104,9 @@ struct Request {
 int printRestricted(const Request& request, std::string_view input, int record) {
     // Nothing that a library prints reaches the caller's standard output.
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    // The reader hashes a large book on a thread of its own, which allocates little: sharing the
+    // one heap spares it a heap of its own, whose first pages would cost faults and memory.
+    ::mallopt(M_ARENA_MAX, 1);
     try {
         // Restricted like the extensions before the first byte of the package is read; it writes
         // only into `record` and its standard error.

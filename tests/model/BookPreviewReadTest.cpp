@@ -655,8 +655,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "stylesHash": "$stylesHash"}})")}),
     testing_support::rowName<Case>);
 
-// A book of 2 MiB, whose digest and the styles file's are taken on threads of their own while it is
-// parsed, after `then`.
+// A book of 2 MiB, whose digest and the styles file's are taken on a thread of their own while it
+// is read and parsed, after `then`.
 Change largeBook(Change then = [](BookPackageBuilder&) {}) {
     return [then = std::move(then)](BookPackageBuilder& b) {
         b.book.insert(1, R"("padding": ")" + std::string(std::size_t{2} << 20, 'p') + R"(", )");

@@ -84,6 +84,15 @@ TEST(ConcurrentDigest, FollowsAFileAsItIsRead) {
     EXPECT_EQ(digest.value(), digestOf(contents));
 }
 
+TEST(ConcurrentDigest, DoesItsFirstWorkAsWell) {
+    const std::string bytes = counting(mebibyte);
+    bool done = false;
+    model::ConcurrentDigest digest([&done] { done = true; });
+    digest.arrived(prefix(bytes, bytes.size()));
+    EXPECT_EQ(digest.value(), digestOf(bytes));
+    EXPECT_TRUE(done);
+}
+
 TEST(ConcurrentDigest, EndsWithoutWaitingForTheRest) {
     const std::string bytes = counting(2 * mebibyte);
     model::ConcurrentDigest digest;

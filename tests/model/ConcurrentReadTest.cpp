@@ -28,7 +28,7 @@ struct Expected {
 TEST(ConcurrentReadTest, TwoPackagesReadAtTheSameTimeGiveTheirOwnRecords) {
     const testing_support::TemporaryDirectory directory;
     // One cover through libpng, one through a gdk-pixbuf loader; one page count from a fresh
-    // preview cache, of a book large enough that its digests are taken on threads of their own,
+    // preview cache, of a book large enough that its digests are taken on a thread of their own,
     // none from the other.
     BookPackageBuilder first;
     first.name = "First.kbook";
