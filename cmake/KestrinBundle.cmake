@@ -1,8 +1,8 @@
 # kestrin_add_bundle(<target> INFO <file>): gives a program its bundle, the resource directory that
 # platform::Bundle finds from the executable: <target>.resources beside the executable in the build
 # tree, share/kestrin-previews/<target> when installed. The bundle description <file> (Info.json,
-# with @PROJECT_VERSION@ filled in) goes into it, with the font configuration that the program
-# falls back on (platform/text/fonts.conf), and the program is installed with it. Other
+# with @PROJECT_VERSION@ filled in) goes into it, with the program's own font configuration
+# (platform/text/fonts.conf), and the program is installed with it. Other
 # resources join the same directory: see kestrin_add_catalogs() in KestrinCatalogs.cmake.
 include_guard(GLOBAL)
 

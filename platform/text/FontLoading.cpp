@@ -4,11 +4,13 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/base/FileDescriptor.h"
 #include "platform/base/UniqueCPtr.h"
 #include "platform/localization/Bundle.h"
+#include "platform/text/DefaultFontRules.h"
 
 namespace platform {
 namespace {
@@ -33,17 +35,27 @@ constexpr const char* fixedRendering = R"(<?xml version="1.0"?>
 </fontconfig>)";
 
 // The system's configuration file, when this process can read it.
-bool systemConfigurationReadable() {
+std::optional<std::string> readableSystemConfiguration() {
     // Asked of an empty configuration: asking the current one would load the system's and
     // complain on standard error when it is missing.
     const Config probe(FcConfigCreate());
-    if (!probe) return false;
+    if (!probe) return std::nullopt;
     const UniqueCPtr<FcChar8, FcStrFree> file(FcConfigGetFilename(probe.get(), nullptr));
-    if (!file) return false;
+    if (!file) return std::nullopt;
+    std::string path(reinterpret_cast<const char*>(file.get()));
     // Found is not yet readable: the sandbox may deny opening a file that exists.
-    const FileDescriptor opened(
-        ::open(reinterpret_cast<const char*>(file.get()), O_RDONLY | O_CLOEXEC));
-    return opened.get() >= 0;
+    const FileDescriptor opened(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (opened.get() < 0) return std::nullopt;
+    return path;
+}
+
+// The programs' own where it gives the faces the system's would (or the system's cannot be read);
+// the system's where it holds rules of its own.
+bool usesOwnConfiguration() {
+    const std::optional<std::string> system = readableSystemConfiguration();
+    if (!system) return true;
+    const FontConfigurationFiles debian = debianFontConfiguration();
+    return *system == debian.main && hasDefaultRules(debian);
 }
 
 void chooseFontConfiguration(const FileUrl& resources) {
@@ -51,7 +63,7 @@ void chooseFontConfiguration(const FileUrl& resources) {
     if (!config) return;
     const std::string ownFile = resources.appendingPathComponent(fontConfigurationFileName).path();
     // Without a file name fontconfig loads the system's.
-    const FcChar8* file = systemConfigurationReadable() ? nullptr : fcString(ownFile.c_str());
+    const FcChar8* file = usesOwnConfiguration() ? fcString(ownFile.c_str()) : nullptr;
     if (!FcConfigParseAndLoad(config.get(), file, FcTrue) ||
         !FcConfigParseAndLoadFromMemory(config.get(), fcString(fixedRendering), FcTrue)) {
         return;

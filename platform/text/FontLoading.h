@@ -10,11 +10,12 @@ namespace platform {
 // The font configuration among a program's resources.
 inline constexpr std::string_view fontConfigurationFileName = "fonts.conf";
 
-// Makes text drawing use the system's font configuration, or where that cannot be read (a
-// sandboxing host may hide it), the one among the running program's resources, so that text
-// shows in the same faces everywhere; either way with rendering settings of its own, so that it
-// shows in the same pixels. Done once, on the first call; call it before the text library is
-// first used (text drawing and startLoadingFonts do). Work that draws no text never pays for it.
+// Makes text drawing use the font configuration among the running program's resources where it
+// gives the faces the system's would (the system's is Debian's own) or where the system's cannot
+// be read (a sandboxing host may hide it), and the system's otherwise, so that text shows in the
+// same faces everywhere; either way with rendering settings of its own, so that it shows in the
+// same pixels. Done once, on the first call; call it before the text library is first used (text
+// drawing and startLoadingFonts do). Work that draws no text never pays for it.
 void chooseFontConfiguration();
 
 // Starts loading the fonts for text drawing on this thread, and returns at once. Call it only

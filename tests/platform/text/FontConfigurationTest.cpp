@@ -1,23 +1,29 @@
 // Text shows in the same faces and the same pixels whatever font configuration the system has:
-// none at all (a sandboxing host hides it), one the sandbox cannot open, or one with other
-// render settings.
+// Debian's, which the programs' own repeats, none at all (a sandboxing host hides it), one the
+// sandbox cannot open, or one with other render settings.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/BookPackageBuilder.h"
 #include "support/ChildProcess.h"
 #include "support/TemporaryDirectory.h"
+#include "support/TestRows.h"
 
 namespace {
 
 using testing_support::BookPackageBuilder;
 using testing_support::Landlock;
 using testing_support::ProgramRun;
+using testing_support::runProgram;
 using testing_support::TemporaryDirectory;
 
 // FONTCONFIG_FILE names the configuration fontconfig loads in place of the system's.
@@ -52,7 +58,7 @@ class FontConfiguration : public ::testing::Test {
     // A drawn cover: the title in the system font fills much of it.
     std::string thumbnail(const std::string& name, Landlock landlock = Landlock::present) {
         const std::filesystem::path output = outputs.path() / name;
-        const ProgramRun run = testing_support::runProgram(
+        const ProgramRun run = runProgram(
             KESTRIN_THUMBNAIL_PROGRAM, {"-s", "256", package.string(), output.string()}, landlock);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output, "");
@@ -110,5 +116,67 @@ TEST_F(FontConfiguration, TheSystemsRenderSettingsChangeNoPixel) {
     EXPECT_TRUE(thumbnail("settings.png", Landlock::hidden) == expected)
         << "full hinting or subpixel rendering changes the text";
 }
+
+// Titles in the scripts that fall back from the system font to others, in the card's regular and
+// its drawn cover's semibold weight.
+struct Title {
+    const char* name;
+    const char* text;
+};
+
+std::ostream& operator<<(std::ostream& out, const Title& title) { return out << title.name; }
+
+const std::vector<Title> titles = {
+    {"Latin", "The Lighthouse Keeper"},
+    {"Cjk", "灯台守の物語 灯塔看守人 등대지기"},
+    {"Arabic", "حارس المنارة"},
+    {"Devanagari", "प्रकाशस्तंभ का रखवाला"},
+    {"Emoji", "Lighthouse 🗼🌊⛵"},
+    {"Mixed", "Смотритель маяка · Φάρος · שומר המגדלור · ผู้ดูแลประภาคาร"},
+};
+
+class Faces : public testing::TestWithParam<Title> {
+  protected:
+    std::string card(const std::string& name) {
+        const std::filesystem::path output = outputs.path() / name;
+        const ProgramRun run = runProgram(KESTRIN_PREVIEW_PROGRAM,
+                                          {package.string(), output.string()}, Landlock::hidden);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, "");
+        return contentsOf(output);
+    }
+
+    TemporaryDirectory packages;
+    TemporaryDirectory outputs;
+    TemporaryDirectory configurations;
+    std::filesystem::path package = [this] {
+        BookPackageBuilder builder;
+        builder.cover = std::nullopt;
+        const std::string title = GetParam().text;
+        builder.book = R"({"metadata": {"title": ")" + title + R"(", "authorName": ")" + title +
+                       R"(", "coverImageAssetId": "cover"}, "assets": []})";
+        return builder.write(packages);
+    }();
+};
+
+TEST_P(Faces, AsTheSystemsConfigurationChoosesThem) {
+    if (::access("/etc/fonts/fonts.conf", R_OK) != 0) GTEST_SKIP() << "no system configuration";
+    // Both outside the sandbox, which keeps the file below from being read (and Thai line
+    // breaking from its dictionary), so that only the configuration differs.
+    const std::string expected = [&] {
+        // The system's, read whatever it holds: through a file of another name.
+        const FontConfigurationFile system(configurations
+                                               .write("system.conf", R"(<?xml version="1.0"?>
+<fontconfig><include>/etc/fonts/fonts.conf</include></fontconfig>
+)")
+                                               .string());
+        return card("system.png");
+    }();
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(card("card.png") == expected) << "other faces than the system's";
+}
+
+INSTANTIATE_TEST_SUITE_P(FontConfiguration, Faces, testing::ValuesIn(titles),
+                         testing_support::rowName<Title>);
 
 }  // namespace
