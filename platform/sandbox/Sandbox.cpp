@@ -99,6 +99,8 @@ constexpr const char* systemData[] = {
     "/etc/fonts",
     "/usr/share/fontconfig",
     "/var/cache/fontconfig",
+    // The Thai word list, by which text in Thai, written without spaces, is broken into lines.
+    "/usr/share/libthai",
     // The MIME database, by which the image loaders recognise a format.
     "/usr/share/mime",
     // The local time zone, in which a PDF is dated.

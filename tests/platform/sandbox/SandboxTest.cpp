@@ -368,8 +368,16 @@ TEST(SandboxedProgramsTest, DrawAsWithoutASandboxAndLeaveThePackageAsItWas) {
     testing_support::BookPackageBuilder drawnCover;
     drawnCover.name = "Drawn.kbook";
     drawnCover.cover = std::nullopt;
+    // Thai is written without spaces between words: its lines break where a word list says.
+    testing_support::BookPackageBuilder thaiTitle;
+    thaiTitle.name = "Thai.kbook";
+    thaiTitle.cover = std::nullopt;
+    thaiTitle.book = R"({"metadata": {"title": "ภาษาไทยเป็นภาษาที่เขียนติดกันโดยไม่เว้นวรรคระหว่างคำ",)"
+                     R"( "authorName": "A. Writer"},)"
+                     R"( "chapters": [{"title": "One", "text": "Once upon a time"}]})";
     const std::vector<std::string> packagePaths{withCover.write(packages).string(),
-                                                drawnCover.write(packages).string()};
+                                                drawnCover.write(packages).string(),
+                                                thaiTitle.write(packages).string()};
     const std::map<std::string, std::string> before = treeOf(packages.path());
 
     struct Program {
