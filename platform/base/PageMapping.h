@@ -10,6 +10,9 @@ namespace platform {
 class PageMapping {
   public:
     static constexpr std::size_t hugePage = std::size_t{2} << 20;
+    // The size from which one huge page costs a new process less than the small pages' faults:
+    // half a megabyte (a card's cover is more), while a quarter megabyte is cheaper in small pages.
+    static constexpr std::size_t hugeFrom = std::size_t{512} << 10;
 
     PageMapping() = default;
     // At least `bytes`, whole pages; with `huge`, whole huge pages aligned to one and advised to

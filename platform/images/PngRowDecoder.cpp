@@ -221,8 +221,7 @@ bool chunksIntact(std::span<const std::byte> bytes) {
 class PngFile {
   public:
     explicit PngFile(std::span<const std::byte> bytes)
-        : source_{reinterpret_cast<const png_byte*>(bytes.data()), bytes.size()},
-          reader_(PngDirection::read) {
+        : source_{reinterpret_cast<const png_byte*>(bytes.data()), bytes.size()} {
         if (reader_.valid()) png_set_read_fn(reader_.png(), &source_, readBytes);
     }
 

@@ -8,20 +8,11 @@ void ignoreWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-PngStructs::PngStructs(PngDirection direction) noexcept
-    : direction_(direction),
-      png_(direction == PngDirection::read
-               ? png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, ignoreWarning)
-               : png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, ignoreWarning)) {
+PngStructs::PngStructs() noexcept
+    : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, ignoreWarning)) {
     if (png_ != nullptr) info_ = png_create_info_struct(png_);
 }
 
-PngStructs::~PngStructs() {
-    if (direction_ == PngDirection::read) {
-        png_destroy_read_struct(&png_, &info_, nullptr);
-    } else {
-        png_destroy_write_struct(&png_, &info_);
-    }
-}
+PngStructs::~PngStructs() { png_destroy_read_struct(&png_, &info_, nullptr); }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// libpng's structures for reading or writing one PNG, owned. libpng reports an error by a long
+// libpng's structures for reading one PNG, owned. libpng reports an error by a long
 // jump back into the function that set the jump point (setjmp(png_jmpbuf(png))), which therefore
 // holds no object with a destructor; nothing is printed, and warnings are ignored: the caller
 // reports a failure itself.
@@ -8,11 +8,9 @@
 
 namespace platform {
 
-enum class PngDirection { read, write };
-
 class PngStructs {
   public:
-    explicit PngStructs(PngDirection direction) noexcept;
+    PngStructs() noexcept;
     ~PngStructs();
     PngStructs(const PngStructs&) = delete;
     PngStructs& operator=(const PngStructs&) = delete;
@@ -23,7 +21,6 @@ class PngStructs {
     png_infop info() const noexcept { return info_; }
 
   private:
-    PngDirection direction_;
     png_structp png_;
     png_infop info_ = nullptr;
 };

@@ -1,4 +1,4 @@
-// A program's side of the graphics module: drawing and PNG writing load it on first use.
+// A program's side of the graphics module: drawing loads it on first use.
 #include "platform/base/LoadableModule.h"
 #include "platform/modules/ModuleTables.h"
 
@@ -11,10 +11,6 @@ const GraphicsModule& graphics() { return moduleTable<GraphicsModule>(); }
 
 Bitmap drawBitmap(const Canvas& canvas, const DrawingPass& draw) {
     return graphics().drawBitmap(canvas, draw);
-}
-
-void writePng(const Bitmap& bitmap, int fileDescriptor) {
-    graphics().writePng(bitmap, fileDescriptor);
 }
 
 void writeVector(VectorFormat format, const Canvas& canvas, const DrawingPass& draw,

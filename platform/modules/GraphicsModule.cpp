@@ -1,8 +1,7 @@
-// The graphics module's side: the platform's drawing and PNG writing, as one table.
+// The graphics module's side: the platform's drawing, as one table.
 #include "platform/modules/ModuleTables.h"
 
 extern "C" const platform::GraphicsModule kestrinGraphicsModule = {
     platform::drawBitmap,
-    platform::writePng,
     platform::writeVector,
 };

@@ -1,5 +1,5 @@
 // A program's side of the images module, and the graphics module's: loaded when an image is first
-// decoded or drawn.
+// decoded or drawn, or a PNG written.
 #include "platform/base/LoadableModule.h"
 #include "platform/modules/ModuleTables.h"
 
@@ -21,6 +21,10 @@ std::optional<Image> decodeImage(std::span<const std::byte> bytes) {
 std::optional<Bitmap> rasterForDrawing(const ImageContents& contents,
                                        std::optional<PixelSize> target) {
     return images().rasterForDrawing(contents, target);
+}
+
+void writePng(const Bitmap& bitmap, int fileDescriptor) {
+    images().writePng(bitmap, fileDescriptor);
 }
 
 }  // namespace platform

@@ -24,8 +24,8 @@
 
 namespace platform {
 
-// Image decoding into the platform's own rasters: libjpeg, libpng and zlib; the other formats go on
-// to the pixbuf module.
+// Image decoding into the platform's own rasters, libjpeg, libpng and zlib, the other formats going
+// on to the pixbuf module; and PNG writing, with libdeflate linked in.
 struct ImagesModule {
     static constexpr std::string_view fileName = "kestrin-images.so";
     static constexpr const char* symbol = "kestrinImagesModule";
@@ -34,6 +34,7 @@ struct ImagesModule {
     std::optional<Image> (*decodeImageCopying)(std::span<const std::byte> bytes);
     std::optional<Bitmap> (*rasterForDrawing)(const ImageContents& contents,
                                               std::optional<PixelSize> target);
+    void (*writePng)(const Bitmap& bitmap, int fileDescriptor);
 };
 
 // gdk-pixbuf's loaders, which the images module reaches for the formats it does not decode itself.
@@ -48,13 +49,12 @@ struct PixbufModule {
                                                       bool transposed);
 };
 
-// Drawing, into bitmaps and vector documents, and PNG writing: Cairo and libpng.
+// Drawing, into bitmaps and vector documents: Cairo.
 struct GraphicsModule {
     static constexpr std::string_view fileName = "kestrin-graphics.so";
     static constexpr const char* symbol = "kestrinGraphicsModule";
 
     Bitmap (*drawBitmap)(const Canvas& canvas, const DrawingPass& draw);
-    void (*writePng)(const Bitmap& bitmap, int fileDescriptor);
     void (*writeVector)(VectorFormat format, const Canvas& canvas, const DrawingPass& draw,
                         int fileDescriptor);
 };

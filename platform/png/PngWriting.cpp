@@ -1,129 +1,97 @@
-// PNG output through libpng rather than Cairo's own writer: Cairo compresses at zlib's default
-// level, which costs several times the drawing itself, while a thumbnail is written once and read
-// soon.
+// PNG output through libdeflate rather than Cairo's writer or libpng with zlib: a thumbnail or
+// card is written once and read soon, so it is deflated at libdeflate's fastest level, which
+// takes about half the time of zlib's fastest for an output of about the same size. libdeflate
+// compresses in one piece, so the whole file is made in memory and written at once.
 #include "platform/png/PngWriting.h"
 
-#include <png.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
-#include <csetjmp>
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "platform/base/CocoaError.h"
+#include "platform/base/PageMapping.h"
+#include "platform/base/UniqueCPtr.h"
 #include "platform/base/WriteAll.h"
-#include "platform/images/ImagePixels.h"
-#include "platform/images/PngStructs.h"
-#include "platform/images/StraightPixel.h"
+#include "platform/png/FilteredRows.h"
 
 namespace platform {
 namespace {
 
-// Fast compression at zlib's own window and table sizes: smaller ones, which spare fresh memory,
-// cost more time in compressing than the memory they spare saves.
 constexpr int compressionLevel = 1;
-constexpr int compressionMemoryLevel = 8;
-constexpr int compressionWindowBits = 15;
-constexpr int rowFilter = PNG_FILTER_UP;
 
-// How the rows are stored. An opaque picture, such as a card or the thumbnail of a photograph,
-// leaves out the alpha channel: a quarter less to compress. On its rows run-length matching alone
-// compresses faster and smaller than the default search; with alpha it is slower, so those keep
-// the default.
-struct PngLayout {
-    int colourType;
-    int channels;
-    int strategy;
-};
+constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
+constexpr std::size_t chunkFraming = 12;  // length, type and CRC
+constexpr std::size_t headerData = 13;
+constexpr std::size_t headerEnd = signature.size() + chunkFraming + headerData;
+// The size of libpng's IDAT chunks, which the parent's check of the file allows for.
+constexpr std::size_t imageDataChunk = 8192;
+constexpr std::uint8_t rgbColour = 2;
+constexpr std::uint8_t rgbaColour = 6;
 
-constexpr PngLayout opaqueLayout{PNG_COLOR_TYPE_RGB, 3, Z_RLE};
-constexpr PngLayout translucentLayout{PNG_COLOR_TYPE_RGB_ALPHA, 4, Z_DEFAULT_STRATEGY};
+using Compressor = UniqueCPtr<libdeflate_compressor, libdeflate_free_compressor>;
 
-struct PngOutput {
-    int fileDescriptor;
-    int error = 0;
-};
-
-void writeBytes(png_structp png, png_bytep data, std::size_t length) {
-    auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
-    output->error = writeAll(output->fileDescriptor, data, length);
-    if (output->error != 0) png_error(png, "cannot write the file");
+void putBigEndian32(std::uint8_t* at, std::size_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
-void flushNothing(png_structp) {}
-
-bool everyPixelOpaque(const ImagePixels& raster) {
-    for (int y = 0; y < raster.height(); ++y) {
-        const std::uint32_t* row = raster.row(y);
-        for (int x = 0; x < raster.width(); ++x) {
-            if (row[x] < 0xff000000) return false;
-        }
-    }
-    return true;
+// Frames `length` bytes of data that already sit at `at` + 8 as a chunk: its length and type
+// before them, the CRC of type and data after. Returns where the next chunk starts.
+std::uint8_t* framedChunk(std::uint8_t* at, std::string_view type, std::size_t length) {
+    putBigEndian32(at, length);
+    std::memcpy(at + 4, type.data(), 4);
+    putBigEndian32(at + 8 + length, libdeflate_crc32(0, at + 4, 4 + length));
+    return at + chunkFraming + length;
 }
 
-// Opaque pixels are their own colour (see straightPixel); the alpha byte is left out.
-void rgbRow(const std::uint32_t* source, int width, png_bytep row) {
-    for (int x = 0; x < width; ++x) {
-        png_bytep out = row + 3 * x;
-        out[0] = static_cast<png_byte>(source[x] >> 16);
-        out[1] = static_cast<png_byte>(source[x] >> 8);
-        out[2] = static_cast<png_byte>(source[x]);
-    }
-}
-
-void straightRgbaRow(const std::uint32_t* source, int width, png_bytep row) {
-    for (int x = 0; x < width; ++x) {
-        const Pixel pixel = straightPixel(source[x]);
-        png_bytep out = row + 4 * x;
-        out[0] = pixel.red;
-        out[1] = pixel.green;
-        out[2] = pixel.blue;
-        out[3] = pixel.alpha;
-    }
-}
-
-// False when libpng gave up.
-bool encode(png_structp png, png_infop info, const ImagePixels& raster,
-            std::vector<png_byte>& row) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    const int width = raster.width();
-    const int height = raster.height();
-    const bool opaque = everyPixelOpaque(raster);
-    const PngLayout& layout = opaque ? opaqueLayout : translucentLayout;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 layout.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, compressionLevel);
-    png_set_compression_mem_level(png, compressionMemoryLevel);
-    png_set_compression_window_bits(png, compressionWindowBits);
-    png_set_compression_strategy(png, layout.strategy);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, rowFilter);
-    png_write_info(png, info);
-    row.resize(static_cast<std::size_t>(layout.channels) * static_cast<std::size_t>(width));
-    for (int y = 0; y < height; ++y) {
-        if (opaque) {
-            rgbRow(raster.row(y), width, row.data());
-        } else {
-            straightRgbaRow(raster.row(y), width, row.data());
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    return true;
+std::uint8_t* imageHeader(std::uint8_t* at, const ImagePixels& raster, bool opaque) {
+    putBigEndian32(at + 8, static_cast<std::size_t>(raster.width()));
+    putBigEndian32(at + 12, static_cast<std::size_t>(raster.height()));
+    at[16] = 8;  // bits a channel
+    at[17] = opaque ? rgbColour : rgbaColour;
+    at[18] = 0;  // deflate
+    at[19] = 0;  // filtered row by row
+    at[20] = 0;  // not interlaced
+    return framedChunk(at, "IHDR", headerData);
 }
 
 }  // namespace
 
 void writePng(const Bitmap& bitmap, int fileDescriptor) {
-    const PngStructs writer(PngDirection::write);
-    if (!writer.valid()) throwSystemError(std::errc::not_enough_memory);
-    PngOutput output{fileDescriptor};
-    png_set_write_fn(writer.png(), &output, writeBytes, flushNothing);
-    std::vector<png_byte> row;
-    if (!encode(writer.png(), writer.info(), bitmap.pixels(), row)) {
-        throwSystemError(output.error != 0 ? output.error : ENOMEM);
+    const ImagePixels& raster = bitmap.pixels();
+    const FilteredRows rows(raster);
+    const Compressor compressor(libdeflate_alloc_compressor(compressionLevel));
+    if (!compressor) throwSystemError(std::errc::not_enough_memory);
+
+    // The deflated rows go where they leave room for every chunk's framing before them; each chunk
+    // then moves down into its place, never past the start of the next one's data.
+    const std::size_t deflatedAtMost =
+        libdeflate_zlib_compress_bound(compressor.get(), rows.bytes().size());
+    const std::size_t chunksAtMost = (deflatedAtMost + imageDataChunk - 1) / imageDataChunk;
+    const std::size_t deflatedStart = headerEnd + chunksAtMost * chunkFraming;
+    const std::size_t fileAtMost = deflatedStart + deflatedAtMost + chunkFraming;
+    const PageMapping memory(fileAtMost, fileAtMost >= PageMapping::hugeFrom);
+    if (memory.empty()) throwSystemError(std::errc::not_enough_memory);
+    auto* const file = reinterpret_cast<std::uint8_t*>(memory.data());
+    const std::size_t deflated =
+        libdeflate_zlib_compress(compressor.get(), rows.bytes().data(), rows.bytes().size(),
+                                 file + deflatedStart, deflatedAtMost);
+    if (deflated == 0) throwSystemError(std::errc::no_buffer_space);
+
+    std::memcpy(file, signature.data(), signature.size());
+    std::uint8_t* at = imageHeader(file + signature.size(), raster, rows.opaque());
+    for (std::size_t done = 0; done < deflated; done += imageDataChunk) {
+        const std::size_t length = std::min(imageDataChunk, deflated - done);
+        std::memmove(at + 8, file + deflatedStart + done, length);
+        at = framedChunk(at, "IDAT", length);
+    }
+    at = framedChunk(at, "IEND", 0);
+    if (const int error = writeAll(fileDescriptor, file, static_cast<std::size_t>(at - file))) {
+        throwSystemError(error);
     }
 }
 
