@@ -112,6 +112,9 @@ xargs -d '\n' lintian --fail-on error,warning <"$base/all-debs" ||
 echo "lintian: no errors, no warnings"
 
 grep -v -- '-dbgsym_' "$base/all-debs" >"$base/debs"
+# The images module links libdeflate statically: the package names the source it was built with.
+dpkg-deb -f "$(grep -- '/kestrin-previews_' "$base/debs")" Built-Using | grep -q '^libdeflate (= ' ||
+    fail "kestrin-previews names no libdeflate source in Built-Using"
 # Only the KDE plugin's package may pull in KDE's libraries: GNOME, Xfce, Cinnamon and MATE users
 # never get them.
 grep -v -- '-kde_' "$base/debs" >"$base/desktop-debs"
