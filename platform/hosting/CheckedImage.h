@@ -22,10 +22,11 @@ struct ImageLimit {
     int height = 0;
 };
 
-// A PNG of at most width x height pixels, as libpng writes it: the signature, IHDR, the rows (a
-// filter byte and at most four bytes a pixel) deflated, in IDAT chunks of libpng's buffer size,
-// pngChunkBytes, but the last, and IEND. Deflate's stored blocks and the zlib wrapper grow data
-// that does not compress by at most an eighth, a sixty-fourth and 11 bytes, at any settings.
+// A PNG of at most width x height pixels, as the PNG writer makes it: the signature, IHDR, the rows
+// (a filter byte and at most four bytes a pixel) deflated, in IDAT chunks of pngChunkBytes but the
+// last, and IEND. Deflating grows data that does not compress by at most an eighth, a sixty-fourth
+// and 11 bytes: zlib's bound at any settings, and more than libdeflate's stored blocks and the
+// zlib wrapper add (5 bytes a block of up to 64 KiB, and 6).
 ImageLimit pngLimit(int width, int height);
 // A PDF or SVG preview card: at most one raster (the cover, at most maxRasterSide pixels a side)
 // as a PNG in base64 or deflated, and the card's text with its fonts' glyphs (only the lines that

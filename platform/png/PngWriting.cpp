@@ -28,7 +28,7 @@ constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
 constexpr std::size_t chunkFraming = 12;  // length, type and CRC
 constexpr std::size_t headerData = 13;
 constexpr std::size_t headerEnd = signature.size() + chunkFraming + headerData;
-// The size of libpng's IDAT chunks, which the parent's check of the file allows for.
+// The IDAT chunks' size, which the parent's check of the file allows for (CheckedImage.h).
 constexpr std::size_t imageDataChunk = 8192;
 constexpr std::uint8_t rgbColour = 2;
 constexpr std::uint8_t rgbaColour = 6;

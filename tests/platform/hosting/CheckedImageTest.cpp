@@ -142,11 +142,13 @@ TEST(CheckedImage, RefusesASparseFileUnread) {
 }
 
 // Pixels that do not compress (translucent, so that every byte of each is kept), as the PNG writer
-// stores them, stay within the limit.
-TEST(CheckedImage, TheLimitHoldsTheWritersLargestPng) {
-    constexpr int side = 64;
+// stores them, stay within the limit: one pixel, where the framing weighs most, and many chunks.
+class WritersLargestPng : public testing::TestWithParam<int> {};
+
+TEST_P(WritersLargestPng, FitsTheLimit) {
+    const int side = GetParam();
     std::uint32_t noise = 1;
-    const std::string written = testing_support::pngOf({side, side}, [&] {
+    const std::string written = testing_support::pngOf({double(side), double(side)}, [&] {
         for (int y = 0; y < side; ++y) {
             for (int x = 0; x < side; ++x) {
                 noise = noise * 1664525 + 1013904223;
@@ -159,9 +161,14 @@ TEST(CheckedImage, TheLimitHoldsTheWritersLargestPng) {
             }
         }
     });
-    EXPECT_GT(written.size(), std::size_t{side * side * 3}) << "the pixels compressed";
+    EXPECT_GT(written.size(), std::size_t(side * side * 3)) << "the pixels compressed";
     EXPECT_EQ(taken(written, platform::pngLimit(side, side)), written);
 }
+
+INSTANTIATE_TEST_SUITE_P(CheckedImage, WritersLargestPng, testing::Values(1, 64),
+                         [](const testing::TestParamInfo<int>& row) {
+                             return "Side" + std::to_string(row.param);
+                         });
 
 // Whoever else holds the file (a process the child left behind) cannot change it once taken, and
 // one still able to write through a mapping of it keeps it from being taken at all.
