@@ -17,7 +17,7 @@
 #include "platform/base/PageMapping.h"
 #include "platform/base/UniqueCPtr.h"
 #include "platform/base/WriteAll.h"
-#include "platform/png/FilteredRows.h"
+#include "platform/png/PngRows.h"
 
 namespace platform {
 namespace {
@@ -63,27 +63,30 @@ std::uint8_t* imageHeader(std::uint8_t* at, const ImagePixels& raster, bool opaq
 
 void writePng(const Bitmap& bitmap, int fileDescriptor) {
     const ImagePixels& raster = bitmap.pixels();
-    const FilteredRows rows(raster);
+    const bool opaque = everyPixelOpaque(raster);
+    const std::size_t rowsSize = pngRowsSize(raster, opaque);
     const Compressor compressor(libdeflate_alloc_compressor(compressionLevel));
     if (!compressor) throwSystemError(std::errc::not_enough_memory);
 
-    // The deflated rows go where they leave room for every chunk's framing before them; each chunk
-    // then moves down into its place, never past the start of the next one's data.
-    const std::size_t deflatedAtMost =
-        libdeflate_zlib_compress_bound(compressor.get(), rows.bytes().size());
+    // The file follows the rows in one mapping: the rows, written whole, fill most of a large
+    // picture's huge page, and its file mostly fits in the rest. The deflated rows go where they
+    // leave room for every chunk's framing before them; each chunk then moves down into its place,
+    // never past the start of the next one's data.
+    const std::size_t deflatedAtMost = libdeflate_zlib_compress_bound(compressor.get(), rowsSize);
     const std::size_t chunksAtMost = (deflatedAtMost + imageDataChunk - 1) / imageDataChunk;
     const std::size_t deflatedStart = headerEnd + chunksAtMost * chunkFraming;
     const std::size_t fileAtMost = deflatedStart + deflatedAtMost + chunkFraming;
-    const PageMapping memory(fileAtMost, fileAtMost >= PageMapping::hugeFrom);
+    const PageMapping memory(rowsSize + fileAtMost, rowsSize >= PageMapping::hugeFrom);
     if (memory.empty()) throwSystemError(std::errc::not_enough_memory);
-    auto* const file = reinterpret_cast<std::uint8_t*>(memory.data());
-    const std::size_t deflated =
-        libdeflate_zlib_compress(compressor.get(), rows.bytes().data(), rows.bytes().size(),
-                                 file + deflatedStart, deflatedAtMost);
+    auto* const rows = reinterpret_cast<std::uint8_t*>(memory.data());
+    std::uint8_t* const file = rows + rowsSize;
+    writePngRows(raster, opaque, rows);
+    const std::size_t deflated = libdeflate_zlib_compress(compressor.get(), rows, rowsSize,
+                                                          file + deflatedStart, deflatedAtMost);
     if (deflated == 0) throwSystemError(std::errc::no_buffer_space);
 
     std::memcpy(file, signature.data(), signature.size());
-    std::uint8_t* at = imageHeader(file + signature.size(), raster, rows.opaque());
+    std::uint8_t* at = imageHeader(file + signature.size(), raster, opaque);
     for (std::size_t done = 0; done < deflated; done += imageDataChunk) {
         const std::size_t length = std::min(imageDataChunk, deflated - done);
         std::memmove(at + 8, file + deflatedStart + done, length);

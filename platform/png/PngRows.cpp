@@ -1,10 +1,8 @@
-#include "platform/png/FilteredRows.h"
+#include "platform/png/PngRows.h"
 
-#include <system_error>
 #include <utility>
 #include <vector>
 
-#include "platform/base/CocoaError.h"
 #include "platform/images/StraightPixel.h"
 
 namespace platform {
@@ -13,16 +11,6 @@ namespace {
 // Each byte less the one above it: it costs next to nothing, and a photograph's rows, which change
 // little from one to the next, compress about as well as with the costlier filters.
 constexpr std::uint8_t upFilter = 2;
-
-bool everyPixelOpaque(const ImagePixels& raster) {
-    for (int y = 0; y < raster.height(); ++y) {
-        const std::uint32_t* row = raster.row(y);
-        for (int x = 0; x < raster.width(); ++x) {
-            if (row[x] < 0xff000000) return false;
-        }
-    }
-    return true;
-}
 
 // Opaque pixels are their own colour (see straightPixel); the alpha byte is left out: a quarter
 // less to compress.
@@ -52,19 +40,28 @@ std::size_t rowBytesOf(const ImagePixels& raster, bool opaque) {
 
 }  // namespace
 
-FilteredRows::FilteredRows(const ImagePixels& raster)
-    : opaque_(everyPixelOpaque(raster)),
-      size_((1 + rowBytesOf(raster, opaque_)) * static_cast<std::size_t>(raster.height())),
-      memory_(size_, size_ >= PageMapping::hugeFrom) {
-    if (memory_.empty()) throwSystemError(std::errc::not_enough_memory);
+bool everyPixelOpaque(const ImagePixels& raster) {
+    for (int y = 0; y < raster.height(); ++y) {
+        const std::uint32_t* row = raster.row(y);
+        for (int x = 0; x < raster.width(); ++x) {
+            if (row[x] < 0xff000000) return false;
+        }
+    }
+    return true;
+}
+
+std::size_t pngRowsSize(const ImagePixels& raster, bool opaque) {
+    return (1 + rowBytesOf(raster, opaque)) * static_cast<std::size_t>(raster.height());
+}
+
+void writePngRows(const ImagePixels& raster, bool opaque, std::uint8_t* out) {
     const int width = raster.width();
-    const std::size_t rowBytes = rowBytesOf(raster, opaque_);
+    const std::size_t rowBytes = rowBytesOf(raster, opaque);
     // The row above the first is zero.
     std::vector<std::uint8_t> above(rowBytes);
     std::vector<std::uint8_t> current(rowBytes);
-    auto* out = reinterpret_cast<std::uint8_t*>(memory_.data());
     for (int y = 0; y < raster.height(); ++y) {
-        if (opaque_) {
+        if (opaque) {
             rgbRow(raster.row(y), width, current.data());
         } else {
             straightRgbaRow(raster.row(y), width, current.data());
