@@ -10,7 +10,7 @@ build=$1
 status=0
 for program in tools/kestrin-info thumbnail/KestrinThumbnail preview/KestrinPreview; do
     found=$(ldd "$build/$program" | awk '{ print $1 }' |
-        grep -E -o 'lib(cairo|pango|harfbuzz|fontconfig|freetype|X11|xcb|gdk_pixbuf|png|deflate|icu|crypto|seccomp)[^ ]*' |
+        grep -E -o 'lib(cairo|pixman|pango|harfbuzz|fontconfig|freetype|X11|xcb|gdk_pixbuf|png|deflate|icu|crypto|seccomp)[^ ]*' |
         tr '\n' ' ') || true
     if [ -n "$found" ]; then
         echo "linking test: $program loads at start: $found" >&2

@@ -37,7 +37,7 @@ void cornerArc(cairo_t* cairo, double cx, double cy, double xRadius, double yRad
 
 // The device pixels that the rectangle covers, which an image need not be decoded beyond; nothing
 // on a vector surface, which keeps images at their natural pixel size.
-std::optional<PixelSize> devicePixels(cairo_t* cairo, const Rect& rect) {
+std::optional<PixelSize> targetPixels(cairo_t* cairo, const Rect& rect) {
     cairo_surface_t* target = cairo_get_target(cairo);
     switch (cairo_surface_get_type(target)) {
         case CAIRO_SURFACE_TYPE_PDF:
@@ -50,21 +50,12 @@ std::optional<PixelSize> devicePixels(cairo_t* cairo, const Rect& rect) {
     double scaleX = 1;
     double scaleY = 1;
     cairo_surface_get_device_scale(target, &scaleX, &scaleY);
-    const auto pixels = [&](double x, double y) {
-        cairo_user_to_device_distance(cairo, &x, &y);
-        // Far beyond any image's pixel size, and within range of the integer.
-        return static_cast<std::int64_t>(
-            std::min(std::ceil(std::hypot(x * scaleX, y * scaleY)), 1e9));
-    };
-    return PixelSize{pixels(rect.width, 0), pixels(0, rect.height)};
+    cairo_matrix_t m;
+    cairo_get_matrix(cairo, &m);
+    return devicePixels({m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}, scaleX, scaleY, rect);
 }
 
 }  // namespace
-
-bool isDrawable(const Rect& rect) noexcept {
-    return std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) &&
-           std::isfinite(rect.height) && rect.width > 0 && rect.height > 0;
-}
 
 CairoGraphicsContext::CairoGraphicsContext(cairo_t* cairo, double height, Appearance appearance)
     : cairo_(cairo), appearance_(appearance) {
@@ -126,7 +117,7 @@ bool CairoGraphicsContext::drawImage(const Image& image, const Rect& rect) {
     if (!isDrawable(rect)) return true;
     // Decoded for this drawing only; an image that cannot be decoded draws nothing.
     const std::optional<Bitmap> raster =
-        rasterForDrawing(image.contents(), devicePixels(cairo_, rect));
+        rasterForDrawing(image.contents(), targetPixels(cairo_, rect));
     if (!raster) return false;
     const CairoSurface surface = rasterSurface(raster->sharedPixels());
     if (!surface) return false;

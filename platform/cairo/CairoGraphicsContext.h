@@ -34,7 +34,4 @@ class CairoGraphicsContext final : public GraphicsContext {
     Color fill_ = Color::calibratedRgbColor(0, 0, 0, 1);
 };
 
-// A rectangle with a positive, finite width and height: anything else shows nothing.
-bool isDrawable(const Rect& rect) noexcept;
-
 }  // namespace platform

@@ -2,6 +2,8 @@
 // Graphics' CGRect and CGSize; platform/README.md maps the names).
 #pragma once
 
+#include <cmath>
+
 namespace platform {
 
 struct Size {
@@ -23,6 +25,12 @@ constexpr double midY(const Rect& r) noexcept { return r.y + r.height * 0.5; }
 // Shrinks by dx on the left and on the right and by dy at the bottom and at the top.
 constexpr Rect insetRect(const Rect& r, double dx, double dy) noexcept {
     return {r.x + dx, r.y + dy, r.width - 2 * dx, r.height - 2 * dy};
+}
+
+// A rectangle with a positive, finite width and height: anything else shows nothing.
+inline bool isDrawable(const Rect& r) noexcept {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
+           std::isfinite(r.height) && r.width > 0 && r.height > 0;
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/hosting/CommandLine.h"
 #include "platform/hosting/ExtensionPoint.h"
 #include "platform/hosting/QuickLookThumbnailing.h"
+#include "platform/hosting/RecordedDrawing.h"
 #include "platform/hosting/ThumbnailHelp.h"
 #include "platform/png/PngWriting.h"
 
@@ -99,8 +100,9 @@ int hostThumbnailExtension(Object& principal, const ExtensionInvocation& invocat
                 }
                 return writeOutput(program, operands, [&]() -> int {
                     bool drawn = false;
-                    const Bitmap bitmap = drawBitmap({answer.reply->contextSize(), operands.scale},
-                                                     [&] { drawn = answer.reply->draw(); });
+                    const Bitmap bitmap =
+                        renderBitmap({answer.reply->contextSize(), operands.scale},
+                                     [&] { drawn = answer.reply->draw(); });
                     if (!drawn) {
                         return failWith(program, operands.input,
                                         "the extension could not draw the thumbnail");

@@ -1,6 +1,7 @@
 #include "platform/images/PixelSize.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 namespace {
@@ -19,6 +20,17 @@ PixelSize fitWithin(PixelSize size, std::int64_t maxSide) noexcept {
         return std::max<std::int64_t>(1, (side * maxSide * 2 + longer) / (longer * 2));
     };
     return {scaled(size.width), scaled(size.height)};
+}
+
+PixelSize devicePixels(const AffineTransform& userToDevice, double scaleX, double scaleY,
+                       const Rect& rect) noexcept {
+    const auto pixels = [&](double x, double y) {
+        userToDevice.applyToDistance(x, y);
+        // Far beyond any image's pixel size, and within range of the integer.
+        return static_cast<std::int64_t>(
+            std::min(std::ceil(std::hypot(x * scaleX, y * scaleY)), 1e9));
+    };
+    return {pixels(rect.width, 0), pixels(0, rect.height)};
 }
 
 PixelSize drawingSize(PixelSize image, std::optional<PixelSize> target) noexcept {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/drawing/AffineTransform.h"
 #include "platform/drawing/Geometry.h"
 #include "platform/images/Bitmap.h"
 
@@ -31,6 +32,12 @@ PixelSize fitWithin(PixelSize size, std::int64_t maxSide) noexcept;
 // (nothing: at its natural size): no larger than the image on either side, nor than maxRasterSide
 // on the longer side.
 PixelSize drawingSize(PixelSize image, std::optional<PixelSize> target) noexcept;
+
+// The device pixels that a rectangle in user space covers, which an image drawn over it need not be
+// decoded beyond: its sides taken to device space by `userToDevice`, then by the canvas's own
+// pixels per unit each way, rounded up. Every way of drawing an image asks this one function.
+PixelSize devicePixels(const AffineTransform& userToDevice, double scaleX, double scaleY,
+                       const Rect& rect) noexcept;
 
 // Points of a file's pixels at its resolution in dots per inch (72 when a value is not positive).
 Size naturalSize(PixelSize pixels, double dotsPerInchX, double dotsPerInchY) noexcept;

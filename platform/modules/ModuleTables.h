@@ -19,6 +19,7 @@
 #include "platform/images/ImageDecoding.h"
 #include "platform/pixbuf/PixbufLoaderDecoding.h"
 #include "platform/png/PngWriting.h"
+#include "platform/raster/ImageComposition.h"
 #include "platform/text/TextDrawing.h"
 #include "platform/unicode/IcuText.h"
 
@@ -57,6 +58,14 @@ struct GraphicsModule {
     Bitmap (*drawBitmap)(const Canvas& canvas, const DrawingPass& draw);
     void (*writeVector)(VectorFormat format, const Canvas& canvas, const DrawingPass& draw,
                         int fileDescriptor);
+};
+
+// A canvas of images alone, composed with pixman.
+struct RasterModule {
+    static constexpr std::string_view fileName = "kestrin-raster.so";
+    static constexpr const char* symbol = "kestrinRasterModule";
+
+    Bitmap (*composeImages)(const RasterCanvas& canvas, std::span<const PlacedImage> images);
 };
 
 // Text drawing and fonts: Pango, HarfBuzz and the font configuration.
