@@ -1,7 +1,8 @@
 #!/bin/sh
 # A request loads only the modules its work needs: the thumbnail of a book whose cover is a plain
 # JPEG draws no text and decodes the cover with libjpeg, so neither the text module with Pango and
-# HarfBuzz nor the pixbuf module with gdk-pixbuf is loaded; the preview card, which shows the
+# HarfBuzz nor the pixbuf module with gdk-pixbuf is loaded, and it composes the cover with the
+# raster module, while a drawn cover is drawn with Cairo; the preview card, which shows the
 # title, loads the text module, but not ICU for texts in Latin letters and plain digits. A digest is
 # computed only for a page count that is shown and that a preview cache may give: the thumbnail,
 # which shows none, and kestrin-info on a package without a preview cache load no digest module.
@@ -23,10 +24,20 @@ fail() { echo "module loading test: $*" >&2; exit 1; }
 
 LD_DEBUG=files "$build/thumbnail/KestrinThumbnail" -s 256 "file://$package" "$work/thumbnail.png" \
     2>"$work/thumbnail.log" || fail "KestrinThumbnail failed"
-for module in 'kestrin-images\.so' 'kestrin-graphics\.so'; do
+# A cover that is an image alone is composed by the raster module with pixman.
+for module in 'kestrin-images\.so' 'kestrin-raster\.so'; do
     loaded "$work/thumbnail.log" | grep -q "$module" ||
         fail "the loader's log of the thumbnail names no $module"
 done
+# A drawn cover, a panel with the title, is drawn with Cairo, and composes nothing with pixman alone.
+LD_DEBUG=files "$build/thumbnail/KestrinThumbnail" -s 256 "file://$source/examples/Draft.kbook" \
+    "$work/drawn.png" 2>"$work/drawn.log" || fail "KestrinThumbnail failed on a drawn cover"
+for module in 'kestrin-graphics\.so' libcairo; do
+    loaded "$work/drawn.log" | grep -q "$module" || fail "the drawn cover loads no $module"
+done
+if raster=$(loaded "$work/drawn.log" | grep 'kestrin-raster\.so'); then
+    fail "the drawn cover loads $raster"
+fi
 if text=$(loaded "$work/thumbnail.log" | grep -E 'kestrin-text\.so|libpango|libharfbuzz'); then
     fail "the thumbnail of an image cover loads the text stack: $text"
 fi

@@ -128,7 +128,7 @@ Drawing randomDrawing(std::mt19937& random) {
     return {context, scale, rect, side(device.width), side(device.height), random() % 3 != 0};
 }
 
-TEST(ImageComposition, MatchesCairoOverRandomCovers) {
+TEST(ImageComposition, RandomCovers) {
     std::mt19937 random(20261217);
     constexpr int cases = 3000;
     int differing = 0;
@@ -148,14 +148,14 @@ struct EdgeCase {
 
 std::ostream& operator<<(std::ostream& out, const EdgeCase& c) { return out << c.name; }
 
-class EdgeCaseTest : public testing::TestWithParam<EdgeCase> {};
+class Edge : public testing::TestWithParam<EdgeCase> {};
 
-TEST_P(EdgeCaseTest, MatchesCairo) {
+TEST_P(Edge, MatchesCairo) {
     EXPECT_TRUE(drawnAlike(GetParam().drawing)) << describe(GetParam().drawing);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ImageComposition, EdgeCaseTest,
+    ImageComposition, Edge,
     testing::Values(
         // The canvas covered whole, which is painted rather than filled.
         EdgeCase{"CoversCanvas", {{100, 150}, 1, {0, 0, 100, 150}, 100, 150, true}},
