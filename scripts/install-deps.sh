@@ -9,7 +9,8 @@ set -eu
 
 packages="g++ cmake ninja-build pkg-config gettext
 rapidjson-dev libsimdjson-dev libssl-dev libicu-dev libpng-dev libjpeg-dev zlib1g-dev libdeflate-dev
-libgdk-pixbuf-2.0-dev libcairo2-dev libpango1.0-dev libseccomp-dev libcap-dev libtumbler-1-dev
+libgdk-pixbuf-2.0-dev libcairo2-dev libpixman-1-dev libpango1.0-dev libseccomp-dev libcap-dev
+libtumbler-1-dev
 fonts-dejavu-core fonts-droid-fallback webp-pixbuf-loader
 libgtest-dev libgmock-dev poppler-utils librsvg2-bin scdoc"
 if [ "${1:-}" = "--dev" ]; then

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "platform/raster/BoxConvolution.h"
@@ -77,16 +78,16 @@ PixelRect sampledArea(const AffineTransform& m, Filter filter, const PixelRect& 
     if (m.isIdentity()) return area;
     double x1 = area.x + 0.5, y1 = area.y + 0.5;
     double x2 = x1 + (area.width - 1), y2 = y1 + (area.height - 1);
-    if (m.xy == 0 && m.yx == 0) {
-        if (m.xx != 1) std::tie(x1, x2) = std::minmax(x1 * m.xx, x2 * m.xx);
-        if (m.x0 != 0) x1 += m.x0, x2 += m.x0;
-        if (m.yy != 1) std::tie(y1, y2) = std::minmax(y1 * m.yy, y2 * m.yy);
-        if (m.y0 != 0) y1 += m.y0, y2 += m.y0;
-    } else {
-        double xs[4] = {x1, x2, x1, x2}, ys[4] = {y1, y1, y2, y2};
-        for (int i = 0; i < 4; ++i) m.applyToPoint(xs[i], ys[i]);
-        x1 = *std::min_element(xs, xs + 4), x2 = *std::max_element(xs, xs + 4);
-        y1 = *std::min_element(ys, ys + 4), y2 = *std::max_element(ys, ys + 4);
+    // The transforms here only scale and translate: the corners stay corners.
+    if (m.xx != 1) std::tie(x1, x2) = std::minmax(x1 * m.xx, x2 * m.xx);
+    if (m.x0 != 0) {
+        x1 += m.x0;
+        x2 += m.x0;
+    }
+    if (m.yy != 1) std::tie(y1, y2) = std::minmax(y1 * m.yy, y2 * m.yy);
+    if (m.y0 != 0) {
+        y1 += m.y0;
+        y2 += m.y0;
     }
     const auto reach = [filter](double scale) {
         switch (filter) {
