@@ -2,7 +2,7 @@
 # A request loads only the modules its work needs: the thumbnail of a book whose cover is a plain
 # JPEG draws no text and decodes the cover with libjpeg, so neither the text module with Pango and
 # HarfBuzz nor the pixbuf module with gdk-pixbuf is loaded, and it composes the cover with the
-# raster module, while a drawn cover is drawn with Cairo; the preview card, which shows the
+# raster module and pixman, without Cairo, while a drawn cover is drawn with Cairo; the preview card, which shows the
 # title, loads the text module, but not ICU for texts in Latin letters and plain digits. A digest is
 # computed only for a page count that is shown and that a preview cache may give: the thumbnail,
 # which shows none, and kestrin-info on a package without a preview cache load no digest module.
@@ -24,11 +24,16 @@ fail() { echo "module loading test: $*" >&2; exit 1; }
 
 LD_DEBUG=files "$build/thumbnail/KestrinThumbnail" -s 256 "file://$package" "$work/thumbnail.png" \
     2>"$work/thumbnail.log" || fail "KestrinThumbnail failed"
-# A cover that is an image alone is composed by the raster module with pixman.
+# A cover that is an image alone is composed by the raster module with pixman: no Cairo, nor the
+# X11 and font libraries it brings.
 for module in 'kestrin-images\.so' 'kestrin-raster\.so'; do
     loaded "$work/thumbnail.log" | grep -q "$module" ||
         fail "the loader's log of the thumbnail names no $module"
 done
+if drawing=$(loaded "$work/thumbnail.log" |
+    grep -E 'kestrin-graphics\.so|libcairo|libX11|libxcb|libfontconfig|libfreetype'); then
+    fail "the thumbnail of an image cover loads the drawing stack: $drawing"
+fi
 # A drawn cover, a panel with the title, is drawn with Cairo, and composes nothing with pixman alone.
 LD_DEBUG=files "$build/thumbnail/KestrinThumbnail" -s 256 "file://$source/examples/Draft.kbook" \
     "$work/drawn.png" 2>"$work/drawn.log" || fail "KestrinThumbnail failed on a drawn cover"
