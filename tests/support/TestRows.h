@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace testing_support {
 
@@ -12,6 +13,14 @@ namespace testing_support {
 template <class Row>
 std::string rowName(const testing::TestParamInfo<Row>& info) {
     return std::string(info.param.name);
+}
+
+// The same for a table combined from others (testing::Combine), whose rows are tuples: their
+// names one after another.
+template <class Rows>
+std::string rowNames(const testing::TestParamInfo<Rows>& info) {
+    return std::apply([](const auto&... rows) { return (std::string(rows.name) + ...); },
+                      info.param);
 }
 
 }  // namespace testing_support
