@@ -53,16 +53,23 @@ std::string contentsOf(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
+// What a program drew into `output`, once it has said nothing and succeeded.
+std::string drawnBy(const char* program, std::vector<std::string> options,
+                    const std::filesystem::path& package, const std::filesystem::path& output,
+                    Landlock landlock) {
+    options.insert(options.end(), {package.string(), output.string()});
+    const ProgramRun run = runProgram(program, options, landlock);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    return contentsOf(output);
+}
+
 class FontConfiguration : public ::testing::Test {
   protected:
     // A drawn cover: the title in the system font fills much of it.
     std::string thumbnail(const std::string& name, Landlock landlock = Landlock::present) {
-        const std::filesystem::path output = outputs.path() / name;
-        const ProgramRun run = runProgram(
-            KESTRIN_THUMBNAIL_PROGRAM, {"-s", "256", package.string(), output.string()}, landlock);
-        EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(run.output, "");
-        return contentsOf(output);
+        return drawnBy(KESTRIN_THUMBNAIL_PROGRAM, {"-s", "256"}, package, outputs.path() / name,
+                       landlock);
     }
 
     TemporaryDirectory packages;
@@ -138,12 +145,8 @@ const std::vector<Title> titles = {
 class Faces : public testing::TestWithParam<Title> {
   protected:
     std::string card(const std::string& name) {
-        const std::filesystem::path output = outputs.path() / name;
-        const ProgramRun run = runProgram(KESTRIN_PREVIEW_PROGRAM,
-                                          {package.string(), output.string()}, Landlock::hidden);
-        EXPECT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(run.output, "");
-        return contentsOf(output);
+        return drawnBy(KESTRIN_PREVIEW_PROGRAM, {}, package, outputs.path() / name,
+                       Landlock::hidden);
     }
 
     TemporaryDirectory packages;
