@@ -4,7 +4,6 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 
-#include <cmath>
 #include <system_error>
 
 #include "platform/base/CocoaError.h"
@@ -50,12 +49,8 @@ CairoSurface vectorSurface(VectorFormat format, Size size, StreamTarget& target)
 }  // namespace
 
 Bitmap drawBitmap(const Canvas& canvas, const DrawingPass& draw) {
-    const std::optional<int> width = pixelExtent(canvas.size.width, canvas.scale);
-    const std::optional<int> height = pixelExtent(canvas.size.height, canvas.scale);
-    if (!width || !height || !std::isfinite(canvas.scale) || canvas.scale <= 0) {
-        throwSystemError(std::errc::invalid_argument);
-    }
-    std::optional<ImagePixels> pixels = ImagePixels::transparent(*width, *height);
+    const BitmapExtent extent = bitmapExtent(canvas);
+    std::optional<ImagePixels> pixels = ImagePixels::transparent(extent.width, extent.height);
     if (!pixels) throwSystemError(std::errc::not_enough_memory);
     auto raster = std::make_shared<ImagePixels>(std::move(*pixels));
     const CairoSurface surface = rasterSurface(raster);

@@ -25,6 +25,15 @@ struct Canvas {
 // is not finite or more than maxBitmapSide.
 std::optional<int> pixelExtent(double points, double scale) noexcept;
 
+struct BitmapExtent {
+    int width = 0;
+    int height = 0;
+};
+
+// The pixels of the canvas drawn as a bitmap: pixelExtent of each side at the canvas's scale.
+// Throws std::system_error (invalid argument) when a side has none or the scale is not positive.
+BitmapExtent bitmapExtent(const Canvas& canvas);
+
 // Draws the canvas into a bitmap of pixelExtent(width) x pixelExtent(height) pixels, transparent
 // where the pass draws nothing. Throws std::system_error when the bitmap cannot be made.
 // Defined in Rendering.cpp, in the graphics module; the programs link the forwarder in

@@ -1,14 +1,11 @@
 #include "platform/hosting/RecordedDrawing.h"
 
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <variant>
 #include <vector>
 
-#include "platform/base/CocoaError.h"
 #include "platform/drawing/AffineTransform.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/Image.h"
@@ -122,12 +119,9 @@ Bitmap renderBitmap(const Canvas& canvas, const DrawingPass& draw) {
         draw();
     }
     if (const std::optional<std::vector<PlacedImage>> images = recording.imagesAlone()) {
-        const std::optional<int> width = pixelExtent(canvas.size.width, canvas.scale);
-        const std::optional<int> height = pixelExtent(canvas.size.height, canvas.scale);
-        if (!width || !height || !std::isfinite(canvas.scale) || canvas.scale <= 0) {
-            throwSystemError(std::errc::invalid_argument);
-        }
-        return composeImages({*width, *height, canvas.scale, canvas.size.height}, *images);
+        const BitmapExtent extent = bitmapExtent(canvas);
+        return composeImages({extent.width, extent.height, canvas.scale, canvas.size.height},
+                             *images);
     }
     return drawBitmap(canvas, [&] { recording.replay(); });
 }
